@@ -1,0 +1,51 @@
+#include "Component.h"
+
+#include <algorithm>
+
+void TPersistent::DefineProperties(TFiler*) {}
+
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner) AOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  FComponentState |= csDestroying;
+  while (!FComponents.empty()) {
+    TComponent* last = FComponents.back();
+    delete last;  // its destructor removes it from FComponents
+  }
+  if (FOwner) FOwner->RemoveComponent(this);
+}
+
+TComponent* TComponent::FindComponent(const std::string& AName) const {
+  if (AName.empty()) return nullptr;
+  for (TComponent* c : FComponents)
+    if (c->FName.size() == AName.size() &&
+        std::equal(c->FName.begin(), c->FName.end(), AName.begin(),
+                   [](char a, char b) { return (a | 0x20) == (b | 0x20); }))
+      return c;
+  return nullptr;
+}
+
+void TComponent::SetDesigning(bool Value) {
+  if (Value)
+    FComponentState |= csDesigning;
+  else
+    FComponentState &= ~csDesigning;
+  for (TComponent* c : FComponents) c->SetDesigning(Value);
+}
+
+void TComponent::BeginLoading() { FComponentState |= csLoading | csReading; }
+
+void TComponent::Loaded() { FComponentState &= ~(csLoading | csReading); }
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  AComponent->FOwner = this;
+  FComponents.push_back(AComponent);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
+  if (it != FComponents.end()) FComponents.erase(it);
+  AComponent->FOwner = nullptr;
+}
