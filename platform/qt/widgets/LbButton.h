@@ -110,6 +110,11 @@ class TLbButton : public QAbstractButton {
   void changeEvent(QEvent* event) override;
 
  private:
+  struct ContentLayout {
+    QSize Text, Glyph, Whole;
+    int Spacing = 0;
+  };
+  ContentLayout LayOut(const QFont& CaptionFont, QSize Glyph) const;
   void SetHot(bool Hot);
   void PaintFace(QPainter& Painter, const QRect& Face) const;
   void PaintContent(QPainter& Painter, const QRect& Area) const;

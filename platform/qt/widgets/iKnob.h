@@ -92,6 +92,9 @@ class TiKnob : public QWidget {
 
   // True while the knob has the keyboard focus or a drag runs.
   bool Active() const;
+  // The pivot of a drag and the cap's radius, in the knob's coordinates.
+  QPointF Centre() const;
+  double CapRadius() const;
 
   QSize sizeHint() const override;
 

@@ -85,6 +85,7 @@ class TiLedBar : public QWidget {
   int SegmentCount() const;          // segments that fit the bar
   int LitSegmentCount() const;       // those lit at the present position
   QColor SegmentColor(int Index) const;  // the lit colour of segment Index
+  QRect SegmentRect(int Index) const;    // where segment Index is drawn, 0 at the origin
 
   QSize sizeHint() const override;
 
@@ -100,7 +101,6 @@ class TiLedBar : public QWidget {
  private:
   bool Vertical() const { return FSegmentDirection == idUp || FSegmentDirection == idDown; }
   QRect SegmentArea() const;
-  QRect SegmentRect(int Index) const;
 
   instruments::PositionRange FRange{0.0, 100.0, 0.0};
   int FSectionCount = 3;

@@ -68,8 +68,6 @@ class TiSevenSegmentAnalog : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   double FValue = 0.0;
