@@ -52,8 +52,8 @@ class LbButtonTest : public ::testing::Test {
   }
   QPoint Inside() const { return Button->rect().center(); }
 
+  QStringList Log;  // outlives the window, whose closing still moves the focus
   widget_tests::ShownWindow Window;
-  QStringList Log;
   CheckedEdit* Edit = nullptr;
   TLbButton* Button = nullptr;
 };

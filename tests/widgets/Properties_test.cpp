@@ -152,6 +152,12 @@ TEST_P(StoredPropertyTest, WrittenByNameReadsBack) {
     EXPECT_EQ(object->property(row.Property).toInt(), 0);
     ASSERT_TRUE(object->setProperty(row.Property, expected));
     EXPECT_EQ(object->property(row.Property).toInt(), expected);
+    // ... or the enumeration's own value (QVariant::fromValue(TiKnob::iisTriangle)).
+    ASSERT_EQ(property.metaType().sizeOf(), 1);
+    ASSERT_TRUE(object->setProperty(row.Property, 0));
+    const uint8_t byte = static_cast<uint8_t>(expected);
+    ASSERT_TRUE(object->setProperty(row.Property, QVariant(property.metaType(), &byte)));
+    EXPECT_EQ(object->property(row.Property).toInt(), expected);
   } else if (row.Value.metaType() == QMetaType::fromType<QPixmap>()) {
     EXPECT_EQ(read.value<QPixmap>().toImage(), row.Value.value<QPixmap>().toImage());
   } else {
@@ -195,8 +201,12 @@ TEST(MousePresses, StayWithTheControl) {
     QWidget* control = make(window.get());
     control->setGeometry(10, 10, 100, 60);
     window.Show();
-    for (Qt::MouseButton which : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-      QTest::mouseClick(control, which, {}, QPoint(50, 30));
+    // Through the window, as the windowing system delivers them.
+    const QPoint at = control->mapTo(window.get(), QPoint(50, 30));
+    for (Qt::MouseButton which : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+      QTest::mouseClick(window->windowHandle(), which, {}, at);
+      QCoreApplication::processEvents();
+    }
     EXPECT_EQ(window->Presses, 0) << control->metaObject()->className() << (control->isEnabled() ? "" : " (disabled)");
   }
 }

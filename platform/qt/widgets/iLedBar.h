@@ -1,7 +1,9 @@
 // TiLedBar: a bar of LED segments lit from its origin up to the position,
 // coloured by up to three sections of the scale; unlit segments glow dimly.
 //
-// Properties (Q_PROPERTY name: type, default):
+// Properties (Q_PROPERTY name: type, default), read by X() and written by
+// SetX(v); a .ui form sets them by name with stdset="0" (uic then calls
+// setProperty, as it would call a lower-case setX otherwise):
 //   Position         double  0    held within PositionMin..PositionMax
 //   PositionMin      double  0    writing an end clamps Position into the range
 //   PositionMax      double  100
