@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Classes.h"
+
 void TPersistent::DefineProperties(TFiler*) {}
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -25,6 +27,16 @@ TComponent* TComponent::FindComponent(const std::string& AName) const {
                    [](char a, char b) { return (a | 0x20) == (b | 0x20); }))
       return c;
   return nullptr;
+}
+
+void TComponent::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "Left", [this](TReader& Reader) { FDesignLeft = Reader.ReadInteger(); },
+      [this](TWriter& Writer) { Writer.WriteInteger(FDesignLeft); }, FDesignLeft != 0);
+  Filer->DefineProperty(
+      "Top", [this](TReader& Reader) { FDesignTop = Reader.ReadInteger(); },
+      [this](TWriter& Writer) { Writer.WriteInteger(FDesignTop); }, FDesignTop != 0);
 }
 
 void TComponent::SetDesigning(bool Value) {

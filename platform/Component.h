@@ -45,6 +45,18 @@ class TComponent : public TPersistent {
   int32_t Tag() const { return FTag; }
   void SetTag(int32_t Value) { FTag = Value; }
 
+  // Where a form designer shows a non-visual component. Stored as the extra
+  // items "Left" and "Top" (each only when not 0); nothing uses it at run time.
+  int32_t DesignLeft() const { return FDesignLeft; }
+  int32_t DesignTop() const { return FDesignTop; }
+  void SetDesignPosition(int32_t Left, int32_t Top) {
+    FDesignLeft = Left;
+    FDesignTop = Top;
+  }
+
+  // Declares the design position; an override calls this first.
+  void DefineProperties(TFiler* Filer) override;
+
   TComponentState ComponentState() const { return FComponentState; }
   // Marks the component (and what it owns) as being edited in a designer.
   void SetDesigning(bool Value);
@@ -62,5 +74,7 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> FComponents;
   std::string FName;
   int32_t FTag = 0;
+  int32_t FDesignLeft = 0;
+  int32_t FDesignTop = 0;
   TComponentState FComponentState = 0;
 };
