@@ -54,6 +54,8 @@ void TComponent::Loaded() { FComponentState &= ~(csLoading | csReading); }
 void TComponent::InsertComponent(TComponent* AComponent) {
   AComponent->FOwner = this;
   FComponents.push_back(AComponent);
+  // What a designer's form creates is itself being designed, from construction on.
+  if (FComponentState & csDesigning) AComponent->SetDesigning(true);
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {

@@ -45,4 +45,18 @@ TEST(Component, LoadingAndDesigningState) {
   EXPECT_TRUE(child->ComponentState() & csDesigning);
 }
 
+TEST(Component, CreatedInADesignedOwnerIsDesignedFromConstruction) {
+  struct Seen : TComponent {
+    explicit Seen(TComponent* owner) : TComponent(owner), designing(ComponentState() & csDesigning) {}
+    bool designing;
+  };
+  TComponent owner(nullptr);
+  owner.SetDesigning(true);
+  auto* child = new Seen(&owner);
+  EXPECT_TRUE(child->designing);
+  auto* plain = new Seen(nullptr);
+  EXPECT_FALSE(plain->designing);
+  delete plain;
+}
+
 }  // namespace
