@@ -5,7 +5,9 @@
 // the button comes up over it; Enter or Space on the focused button clicks it.
 // A disabled button ignores mouse and keys.
 //
-// Properties (Q_PROPERTY name: type, default):
+// Properties (Q_PROPERTY name: type, default), read by X() and written by
+// SetX(v); a .ui form sets them by name with stdset="0" (uic then calls
+// setProperty, as it would call a lower-case setX otherwise):
 //   Caption        QString  ""       (the same text as QAbstractButton::text)
 //   Color          QColor   0xF0F0F0 the face
 //   ColorWhenDown  QColor   0xA0A0A0 the face while pressed
@@ -110,6 +112,11 @@ class TLbButton : public QAbstractButton {
   void changeEvent(QEvent* event) override;
 
  private:
+  struct ContentLayout {
+    QSize Text, Glyph, Whole;
+    int Spacing = 0;
+  };
+  ContentLayout LayOut(const QFont& CaptionFont, QSize Glyph) const;
   void SetHot(bool Hot);
   void PaintFace(QPainter& Painter, const QRect& Face) const;
   void PaintContent(QPainter& Painter, const QRect& Area) const;

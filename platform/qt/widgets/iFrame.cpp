@@ -5,6 +5,7 @@
 namespace instruments {
 
 namespace {
+
 int FrameWidth(FrameKind Kind) {
   switch (Kind) {
     case FrameKind::None: return 0;
@@ -14,6 +15,18 @@ int FrameWidth(FrameKind Kind) {
   }
   return 0;
 }
+
+// One ring of a bevel: TopLeft along the top and left edges, BottomRight
+// along the others.
+void DrawRing(QPainter& Painter, const QRect& R, const QColor& TopLeft, const QColor& BottomRight) {
+  Painter.setPen(TopLeft);
+  Painter.drawLine(R.left(), R.top(), R.right() - 1, R.top());
+  Painter.drawLine(R.left(), R.top(), R.left(), R.bottom() - 1);
+  Painter.setPen(BottomRight);
+  Painter.drawLine(R.left(), R.bottom(), R.right(), R.bottom());
+  Painter.drawLine(R.right(), R.top(), R.right(), R.bottom());
+}
+
 }  // namespace
 
 QRect FrameInterior(const QRect& Outer, FrameKind Kind) {
@@ -22,6 +35,28 @@ QRect FrameInterior(const QRect& Outer, FrameKind Kind) {
 }
 
 QRect DrawFrame(QPainter& Painter, const QRect& Outer, FrameKind Kind) {
+  const QColor light(0xFF, 0xFF, 0xFF), face(0xE0, 0xE0, 0xE0);
+  const QColor shadow(0x80, 0x80, 0x80), dark(0x40, 0x40, 0x40);
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing, false);
+  const QRect inner = Outer.adjusted(1, 1, -1, -1);
+  switch (Kind) {
+    case FrameKind::None: break;
+    case FrameKind::Single:
+      Painter.setPen(Qt::black);
+      Painter.setBrush(Qt::NoBrush);
+      Painter.drawRect(Outer.adjusted(0, 0, -1, -1));
+      break;
+    case FrameKind::Raised:
+      DrawRing(Painter, Outer, light, dark);
+      DrawRing(Painter, inner, face, shadow);
+      break;
+    case FrameKind::Lowered:
+      DrawRing(Painter, Outer, shadow, light);
+      DrawRing(Painter, inner, dark, face);
+      break;
+  }
+  Painter.restore();
   return FrameInterior(Outer, Kind);
 }
 

@@ -1,7 +1,9 @@
 // TiGradient: a surface filled with a two-colour linear gradient; other
 // controls may lie on it as its children.
 //
-// Properties (Q_PROPERTY name: type, default):
+// Properties (Q_PROPERTY name: type, default), read by X() and written by
+// SetX(v); a .ui form sets them by name with stdset="0" (uic then calls
+// setProperty, as it would call a lower-case setX otherwise):
 //   ColorStart  QColor  white   the colour at the side the direction starts from
 //   ColorStop   QColor  navy (0x000080)  the colour at the other side
 //   Direction   TDirection ifdTopBottom  ifdTopBottom, ifdBottomTop,
@@ -33,8 +35,6 @@ class TiGradient : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QColor FColorStart{Qt::white};

@@ -1,7 +1,9 @@
 // TiKnob: a rotary instrument knob, a round cap over a 270-degree scale of
 // major and minor ticks, with an indicator pointing at the position.
 //
-// Properties (Q_PROPERTY name: type, default):
+// Properties (Q_PROPERTY name: type, default), read by X() and written by
+// SetX(v); a .ui form sets them by name with stdset="0" (uic then calls
+// setProperty, as it would call a lower-case setX otherwise):
 //   Position            double  0     held within PositionMin..PositionMax
 //   PositionMin         double  0     writing an end clamps Position into the range
 //   PositionMax         double  100
@@ -92,6 +94,9 @@ class TiKnob : public QWidget {
 
   // True while the knob has the keyboard focus or a drag runs.
   bool Active() const;
+  // The pivot of a drag and the cap's radius, in the knob's coordinates.
+  QPointF Centre() const;
+  double CapRadius() const;
 
   QSize sizeHint() const override;
 

@@ -1,7 +1,9 @@
 // TiLabel: a framed one-line caption on a coloured ground. Its text takes the
 // widget's font (setFont).
 //
-// Properties (Q_PROPERTY name: type, default):
+// Properties (Q_PROPERTY name: type, default), read by X() and written by
+// SetX(v); a .ui form sets them by name with stdset="0" (uic then calls
+// setProperty, as it would call a lower-case setX otherwise):
 //   Caption          QString  ""
 //   FontColor        QColor   black   the caption's colour
 //   BackGroundColor  QColor   silver (0xC0C0C0)
@@ -40,8 +42,6 @@ class TiLabel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QString FCaption;

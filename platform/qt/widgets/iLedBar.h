@@ -1,7 +1,9 @@
 // TiLedBar: a bar of LED segments lit from its origin up to the position,
 // coloured by up to three sections of the scale; unlit segments glow dimly.
 //
-// Properties (Q_PROPERTY name: type, default):
+// Properties (Q_PROPERTY name: type, default), read by X() and written by
+// SetX(v); a .ui form sets them by name with stdset="0" (uic then calls
+// setProperty, as it would call a lower-case setX otherwise):
 //   Position         double  0    held within PositionMin..PositionMax
 //   PositionMin      double  0    writing an end clamps Position into the range
 //   PositionMax      double  100
@@ -85,6 +87,7 @@ class TiLedBar : public QWidget {
   int SegmentCount() const;          // segments that fit the bar
   int LitSegmentCount() const;       // those lit at the present position
   QColor SegmentColor(int Index) const;  // the lit colour of segment Index
+  QRect SegmentRect(int Index) const;    // where segment Index is drawn, 0 at the origin
 
   QSize sizeHint() const override;
 
@@ -100,7 +103,6 @@ class TiLedBar : public QWidget {
  private:
   bool Vertical() const { return FSegmentDirection == idUp || FSegmentDirection == idDown; }
   QRect SegmentArea() const;
-  QRect SegmentRect(int Index) const;
 
   instruments::PositionRange FRange{0.0, 100.0, 0.0};
   int FSectionCount = 3;

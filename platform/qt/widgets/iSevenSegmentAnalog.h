@@ -1,7 +1,9 @@
 // TiSevenSegmentAnalog: a display of seven-segment digits showing a number;
 // unlit segments glow faintly in the segment colour.
 //
-// Properties (Q_PROPERTY name: type, default):
+// Properties (Q_PROPERTY name: type, default), read by X() and written by
+// SetX(v); a .ui form sets them by name with stdset="0" (uic then calls
+// setProperty, as it would call a lower-case setX otherwise):
 //   Value            double  0
 //   DigitCount       int     4    digit cells, the sign cell included
 //   Precision        int     0    digits after the decimal point
@@ -68,8 +70,6 @@ class TiSevenSegmentAnalog : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   double FValue = 0.0;
