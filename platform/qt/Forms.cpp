@@ -31,6 +31,11 @@ void InstallFontSubstitutes() {
       QFont::insertSubstitution(QString::fromLatin1(s.stored), QString::fromLatin1(s.installed));
 }
 
+void InitializeControls() {
+  InstallFontSubstitutes();
+  QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
+}
+
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   setMouseTracking(true);
   UpdateWindowFlags();
@@ -175,7 +180,7 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
-void TApplication::Initialize() { InstallFontSubstitutes(); }
+void TApplication::Initialize() { InitializeControls(); }
 
 QString TApplication::Title() const { return QGuiApplication::applicationDisplayName(); }
 

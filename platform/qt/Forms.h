@@ -111,8 +111,7 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  // Before the first window: the font families the stored layouts name are
-  // mapped onto installed ones.
+  // Before the first window: InitializeControls().
   void Initialize();
 
   // The program's title, shown by the desktop with its windows.
@@ -148,3 +147,9 @@ extern TApplication* Application;
 // Maps the font families that the stored layouts name ("MS Sans Serif",
 // "Tahoma") onto installed families of like metrics, where they are missing.
 void InstallFontSubstitutes();
+
+// What every window of stored layouts needs of the application, before the
+// first one: the font substitutes, and the controls' own colours kept while
+// an application style sheet is in force (the hint manager sets one; Qt
+// otherwise puts back the style's palette when it polishes a widget).
+void InitializeControls();

@@ -43,7 +43,6 @@ void TEdit::SetColor(const QColor& Value) {
 
 void TEdit::SetBevelKind(TBevelKind Value) {
   FBevelKind = Value;
-  setFrame(Value != bkFlat);
   update();
 }
 
@@ -88,12 +87,22 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
   QLineEdit::inputMethodEvent(&filtered);
 }
 
+// A flat box: the style's frame is painted over with the box's colour and
+// one flat line. (Without a frame Qt's style sheet style leaves the ground
+// unpainted.)
 void TEdit::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   if (FBevelKind != bkFlat) return;
   QPainter painter(this);
+  const QRect r = rect();
+  const QBrush ground = palette().brush(QPalette::Base);
+  constexpr int ring = 3;
+  painter.fillRect(QRect(r.left(), r.top(), r.width(), ring), ground);
+  painter.fillRect(QRect(r.left(), r.bottom() - ring + 1, r.width(), ring), ground);
+  painter.fillRect(QRect(r.left(), r.top(), ring, r.height()), ground);
+  painter.fillRect(QRect(r.right() - ring + 1, r.top(), ring, r.height()), ground);
   painter.setPen(palette().color(QPalette::Mid));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  painter.drawRect(r.adjusted(0, 0, -1, -1));
 }
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {

@@ -14,7 +14,8 @@
 // TEdit: a one-line edit box.
 //
 // Properties: Color (QColor, white: the ground), BevelKind
-// (Controls::TBevelKind, bkNone; bkFlat draws a one-pixel flat edge).
+// (Controls::TBevelKind, bkNone; bkFlat: a one-pixel flat edge instead of
+// the style's frame).
 // Signals:
 //   Exit()  the keyboard focus moved from the box to another control of the
 //     same window (not when the window itself lost the focus or a menu opened)

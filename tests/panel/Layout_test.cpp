@@ -219,6 +219,7 @@ const SettingRow kSettings[] = {
     {"iGradient1", "ColorStart", Colour(128, 128, 192)},
     {"iGradient1", "ColorStop", Colour(0, 0, 64)},
     {"RichEdit1", "readOnly", true},
+    {"RichEdit1", "verticalScrollBarPolicy", QStringLiteral("ScrollBarAlwaysOff")},
     {"RichEdit1", "Color", Colour(197, 199, 222)},
 };
 
@@ -278,23 +279,49 @@ const FontRow kFonts[] = {
 
 class FontTest : public PanelFixture, public ::testing::WithParamInterface<FontRow> {};
 
+// Read on the shown window: polishing under the application's style sheet
+// must not take them back.
 TEST_P(FontTest, HasItsStoredFont) {
   const FontRow& row = GetParam();
+  Form1->resize(580, 650);
+  ShowMainWindow();
+  Form2->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
   auto* widget = Find<QWidget>(row.object);
   ASSERT_NE(widget, nullptr);
   const QFont font = widget->font();
   EXPECT_EQ(font.family(), QString::fromLatin1(row.family));
   EXPECT_EQ(font.pixelSize(), row.pixels);
   EXPECT_EQ(font.bold(), row.bold);
-  const QVariant ownColour = widget->property("FontColor");
-  const QColor colour = ownColour.isValid() ? ownColour.value<QColor>() : widget->palette().color(QPalette::WindowText);
-  EXPECT_EQ(colour, row.colour);
+  // Controls of their own paint the caption in FontColor, the others take
+  // the palette's text colours.
+  const int own = widget->metaObject()->indexOfProperty("FontColor");
+  if (own >= 0) {
+    EXPECT_EQ(widget->metaObject()->property(own).read(widget).value<QColor>(), row.colour);
+  } else {
+    EXPECT_EQ(widget->palette().color(QPalette::WindowText), row.colour);
+    EXPECT_EQ(widget->palette().color(QPalette::Text), row.colour);
+  }
   // The family the screen uses is an installed one.
   EXPECT_TRUE(QFontDatabase::families().contains(QFontInfo(font).family())) << QFontInfo(font).family().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredLayout, FontTest, ::testing::ValuesIn(kFonts),
                          [](const auto& info) { return std::string(info.param.object); });
+
+// Grounds of their own, as painted on the shown window.
+TEST_F(PanelFixture, EditBoxesAndListKeepTheirColoursWhenShown) {
+  Form1->resize(580, 650);
+  ShowMainWindow();
+  const QColor moneyGreen(192, 220, 192);
+  for (QWidget* edit : {static_cast<QWidget*>(Form1->Edit1), static_cast<QWidget*>(Form1->Edit3)})
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled})
+      EXPECT_EQ(edit->palette().color(group, QPalette::Base), moneyGreen) << edit->objectName().toStdString();
+  // The disabled flat box Edit3 is painted in its colour, too.
+  const QImage edit3 = Form1->Edit3->grab().toImage();
+  EXPECT_EQ(QColor(edit3.pixel(edit3.width() - 5, edit3.height() / 2)), moneyGreen);
+  EXPECT_EQ(Form1->ComboBox1->palette().color(QPalette::Button), QColor(149, 149, 255));
+}
 
 TEST_F(PanelFixture, HotTrackFontOfTheStartButtonIsBoldElevenPixels) {
   const QFont font = Form1->LbButton1->HotTrackFont();
