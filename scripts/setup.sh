@@ -30,4 +30,5 @@ fi
 
 build=${BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
+bash "$here/scripts/refresh-moc.sh" "$build"
 cmake --build "$build" -j"$(nproc)"

@@ -17,6 +17,7 @@ step() { printf '\n=== %s\n' "$*"; }
 step "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPELORIN_SANITIZE=address,undefined -DPELORIN_BUILD_BENCHMARKS=OFF >/dev/null
+bash "$here/scripts/refresh-moc.sh" "$here/build-asan"
 cmake --build "$here/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -LE nosan
@@ -24,6 +25,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 step "ThreadSanitizer (label tsan)"
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELORIN_SANITIZE=thread -DPELORIN_BUILD_BENCHMARKS=OFF >/dev/null
+bash "$here/scripts/refresh-moc.sh" "$here/build-tsan"
 cmake --build "$here/build-tsan" -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$here/build-tsan" -j"$jobs" --output-on-failure -L tsan --no-tests=ignore
