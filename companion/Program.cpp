@@ -43,7 +43,11 @@ QIcon LoadIcons(std::initializer_list<const char*> files) {
 OwnerWindow::OwnerWindow(const WindowClass& windowClass, const char* title) {
   setObjectName(windowClass.name);
   setWindowTitle(QString::fromUtf8(title));
-  setWindowIcon(windowClass.icon);
+  // The small icon takes the small sizes, the large one the rest.
+  QIcon icon = windowClass.smallIcon;
+  for (const QSize& size : windowClass.icon.availableSizes())
+    if (!windowClass.smallIcon.availableSizes().contains(size)) icon.addPixmap(windowClass.icon.pixmap(size));
+  setWindowIcon(icon);
   if (windowClass.menu == IDC_TIRVEL) {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     connect(file->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
@@ -68,6 +72,7 @@ int WinMain() {
 void RegisterMainWindowClass() {
   g_mainWindowClass.name = QString::fromUtf8(g_mainClassName);
   g_mainWindowClass.icon = LoadIcons({":/tirvel/icon107-32.png", ":/tirvel/icon107-16.png"});
+  g_mainWindowClass.smallIcon = LoadIcons({":/tirvel/icon108-16.png"});
   g_mainWindowClass.menu = IDC_TIRVEL;
 }
 

@@ -12,7 +12,8 @@ namespace tirvel {
 // What the hidden main window is made from.
 struct WindowClass {
   QString name;
-  QIcon icon;  // large and small pictures
+  QIcon icon;       // large, with a small picture of its own
+  QIcon smallIcon;  // what title bars and task lists show
   int menu = 0;
 };
 

@@ -11,24 +11,11 @@
 #include "EngineFixture.h"
 #include "Program.h"
 #include "RecordingMessageBoxes.h"
+#include "ShownWindows.h"
 #include "SteadyTimers.h"
 
 namespace tirvel::testing {
 namespace {
-
-class ShownWindows : public QObject {
- public:
-  ShownWindows() { qApp->installEventFilter(this); }
-  ~ShownWindows() override { qApp->removeEventFilter(this); }
-  int shown = 0;
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Show)
-      if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow()) ++shown;
-    return false;
-  }
-};
 
 TEST(NoDeviceTest, OnlyTheNoDeviceBoxAndExitCodeZero) {
   ResetEngine();
@@ -41,7 +28,7 @@ TEST(NoDeviceTest, OnlyTheNoDeviceBoxAndExitCodeZero) {
   EXPECT_EQ(boxes->boxes[0].text, "Can not find waveform output device.");
   EXPECT_EQ(boxes->boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(boxes->boxes[0].caption, "<default>");
-  EXPECT_EQ(windows.shown, 0);
+  EXPECT_TRUE(windows.titles.empty());
   platform::InstallWaveOut(nullptr);
   platform::InstallTimers(nullptr);
 }

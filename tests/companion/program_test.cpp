@@ -16,28 +16,13 @@
 #include "GeneratorDialog.h"
 #include "Program.h"
 #include "RecordingMessageBoxes.h"
+#include "ShownWindows.h"
 #include "Resources.h"
 
 namespace tirvel::testing {
 namespace {
 
 using platform::testing::ScopedRecordingMessageBoxes;
-
-// Remembers the title of every window shown.
-class ShownWindows : public QObject {
- public:
-  ShownWindows() { qApp->installEventFilter(this); }
-  ~ShownWindows() override { qApp->removeEventFilter(this); }
-  std::vector<std::string> titles;
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Show)
-      if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
-        titles.push_back(widget->windowTitle().toStdString());
-    return false;
-  }
-};
 
 GeneratorDialog* OpenDialog() {
   for (QWidget* widget : QApplication::topLevelWidgets())
