@@ -1,0 +1,16 @@
+# The ALSA wave output backend against PCMs of its own ALSA configuration:
+# the file plugin (exact bytes, not paced) and null. A private HOME holds the
+# configuration; without a runtime folder no sound server takes "default".
+set(_alsa_home ${CMAKE_CURRENT_BINARY_DIR}/alsa-wave-out-home)
+file(MAKE_DIRECTORY ${_alsa_home})
+file(WRITE ${_alsa_home}/.asoundrc
+"pcm.wave_out_file_loop { type file slave.pcm \"null\" file \"${_alsa_home}/loop.raw\" format \"raw\" }
+pcm.wave_out_file_queue { type file slave.pcm \"null\" file \"${_alsa_home}/queue.raw\" format \"raw\" }
+pcm.wave_out_null { type null }
+pcm.wave_out_null_with_a_name_longer_than_thirty_one { type null }
+")
+add_executable(platform_alsa_wave_out_tests ${CMAKE_CURRENT_LIST_DIR}/wave-out/AlsaWaveOut_test.cpp)
+target_link_libraries(platform_alsa_wave_out_tests PRIVATE platform GTest::gtest_main)
+target_compile_definitions(platform_alsa_wave_out_tests PRIVATE ALSA_TEST_HOME="${_alsa_home}")
+gtest_discover_tests(platform_alsa_wave_out_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "HOME=${_alsa_home}" ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=unset:;PULSE_SERVER=unset:")
