@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlsaApi.h"
 #include "Log.h"
 
 namespace platform {
@@ -25,29 +26,6 @@ constexpr unsigned kLatencyMicroseconds = 80000;
 // plugins (pulse) do not always wake the wait when room appears, so this
 // stays well under the buffer's length.
 constexpr int kWaitMilliseconds = 10;
-
-void LogAlsaError(const char* file, int line, const char* function, int err, const char* fmt, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  std::string message = std::string("ALSA ") + file + ":" + std::to_string(line) + " (" + function +
-                        ") " + text;
-  if (err) message += std::string(": ") + snd_strerror(err);
-  Log(message);
-}
-
-// ALSA's error lines go to our log, unless the process already routes them
-// somewhere of its own.
-void RouteAlsaErrorsToLog() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    snd_lib_error_handler_t before = snd_lib_error;
-    snd_lib_error_set_handler(nullptr);
-    snd_lib_error_set_handler(snd_lib_error == before ? &LogAlsaError : before);
-  });
-}
 
 bool PlayableFormat(const WAVEFORMATEX& f) {
   return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
