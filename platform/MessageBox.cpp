@@ -1,7 +1,6 @@
 #include "MessageBox.h"
 
-#include <mutex>
-
+#include "Backend.h"
 #include "Log.h"
 
 namespace platform {
@@ -19,20 +18,14 @@ class LoggedMessageBoxes final : public MessageBoxService {
 };
 
 LoggedMessageBoxes logged;
-std::mutex installLock;
-std::unique_ptr<MessageBoxService> installed;
-MessageBoxService* current = &logged;
+constinit BackendSlot<MessageBoxService> slot(logged);
 
 }  // namespace
 
-MessageBoxService& MessageBoxes() { return *current; }
+MessageBoxService& MessageBoxes() { return slot.Current(); }
 
 std::unique_ptr<MessageBoxService> InstallMessageBoxes(std::unique_ptr<MessageBoxService> service) {
-  std::lock_guard<std::mutex> lock(installLock);
-  std::unique_ptr<MessageBoxService> previous = std::move(installed);
-  installed = std::move(service);
-  current = installed ? installed.get() : &logged;
-  return previous;
+  return slot.Install(std::move(service));
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "SoundSystem.h"
 
-#include <mutex>
+#include "Backend.h"
 
 namespace platform {
 namespace {
@@ -15,20 +15,14 @@ class NullSound final : public SoundSystem {
 };
 
 NullSound nullSound;
-std::mutex installLock;
-std::unique_ptr<SoundSystem> installed;
-SoundSystem* current = &nullSound;
+constinit BackendSlot<SoundSystem> slot(nullSound);
 
 }  // namespace
 
-SoundSystem& Sound() { return *current; }
+SoundSystem& Sound() { return slot.Current(); }
 
 std::unique_ptr<SoundSystem> InstallSound(std::unique_ptr<SoundSystem> backend) {
-  std::lock_guard<std::mutex> lock(installLock);
-  std::unique_ptr<SoundSystem> previous = std::move(installed);
-  installed = std::move(backend);
-  current = installed ? installed.get() : &nullSound;
-  return previous;
+  return slot.Install(std::move(backend));
 }
 
 }  // namespace platform
