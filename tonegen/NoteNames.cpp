@@ -93,7 +93,8 @@ int32_t ParseNote(std::string text, int32_t& octave) {
       if (letter == 'A') {
         if (workOctave == 0) return 0;
         semitone = 11;
-        --workOctave;
+        // Wraps rather than overflows for a caller's octave of INT32_MIN.
+        workOctave = static_cast<int32_t>(static_cast<uint32_t>(workOctave) - 1u);
       } else {
         --semitone;
       }

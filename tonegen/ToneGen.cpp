@@ -1,7 +1,10 @@
 #include "ToneGen.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ClassRegistry.h"
 #include "MessageBox.h"
 #include "SoundSystem.h"
 
@@ -10,6 +13,41 @@ namespace {
 // Shared by every instance; touched only by construction and destruction.
 int32_t ToneGenCount = 0;
 uint32_t SavedWaveOutVolume = 0;
+
+// The published properties in declaration order, with the defaults that
+// decide what a stored form holds. Registered here, beside the constructor,
+// so that every program holding a TToneGen can store and read one.
+[[maybe_unused]] const TClassInfo& ToneGenClass = []() -> const TClassInfo& {
+  using T = TToneGen;
+  const std::vector<std::string> waves{"tgSine", "tgSquare", "tgTriangle", "tgSawtooth", "tgNoise"};
+  return RegisterClass<T>(
+      "TToneGen",
+      {
+          Property("Frequency", &T::Frequency, &T::SetFrequency, 440),
+          Property("Duration", &T::Duration, &T::SetDuration, 100),
+          EnumProperty("Waveform", &T::Waveform, &T::SetWaveform, waves, tgSine),
+          Property("Attack", &T::Attack, &T::SetAttack, 10),
+          Property("Hold", &T::Hold, &T::SetHold, 5),
+          Property("Decay", &T::Decay, &T::SetDecay, 20),
+          Property("Sustain", &T::Sustain, &T::SetSustain, 50),
+          Property("Release", &T::Release, &T::SetRelease, 30),
+          Property("Async", &T::Async, &T::SetAsync, true),
+          Property("Loop", &T::Loop, &T::SetLoop, false),
+          EnumProperty("Resolution", &T::Resolution, &T::SetResolution, {"tg16Bit", "tg8Bit"}, tg16Bit),
+          EnumProperty("Quality", &T::Quality, &T::SetQuality, {"tgHiQ", "tgLoQ"}, tgHiQ),
+          Property("LeftVolume", &T::LeftVolume, &T::SetLeftVolume, 100),
+          Property("RightVolume", &T::RightVolume, &T::SetRightVolume, 100),
+          Property("Stereo", &T::Stereo, &T::SetStereo, false),
+          EnumProperty("AMLevel", &T::AMLevel, &T::SetAMLevel,
+                       {"tgAMLevel1", "tgAMLevel2", "tgAMLevel3", "tgAMLevel4", "tgAMLevel5", "tgAMLevel6",
+                        "tgAMLevel7", "tgAMLevel8"},
+                       tgAMLevel1),
+          Property("AMAmplitude", &T::AMAmplitude, &T::SetAMAmplitude),
+          EnumProperty("AMWaveform", &T::AMWaveform, &T::SetAMWaveform, waves),
+          Property("AMFrequency", &T::AMFrequency, &T::SetAMFrequency),
+          Property("AMUseMultiplier", &T::AMUseMultiplier, &T::SetAMUseMultiplier, true),
+      });
+}();
 
 }  // namespace
 
@@ -155,6 +193,30 @@ void TToneGen::ResetAM() {
     FAMFrequencies[i] = static_cast<float>((i + 1.0) / 2.0);
   }
   FToneDirty = true;
+}
+
+int32_t TToneGen::SetNote(std::string Text) {
+  int32_t octave = FOctave;
+  const int32_t hertz = ParseNote(std::move(Text), octave);
+  if (hertz == 0) return 0;
+  SetFrequency(static_cast<int16_t>(hertz));
+  FOctave = octave;
+  FToneDirty = true;
+  return hertz;
+}
+
+float TToneGen::SetAMNote(TTGAMLevel Voice, std::string Text) {
+  const uint8_t v = Voice;
+  if (v >= PartialVoiceCount) return 0.0f;
+  int32_t octave = FAMOctaves[v];
+  const int32_t hertz = ParseNote(std::move(Text), octave);
+  if (hertz == 0) return 0.0f;
+  float value = static_cast<float>(hertz);
+  if (FAMUseMultiplier) value = static_cast<float>(static_cast<long double>(value) / FFrequency);
+  FAMFrequencies[v] = value;
+  FAMOctaves[v] = octave;
+  FToneDirty = true;
+  return value;
 }
 
 void TToneGen::ApplyVolume() {

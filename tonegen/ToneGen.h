@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Classes.h"
 #include "Component.h"
+#include "NoteNames.h"
 
 // Enumerations are one byte that may hold any value.
 enum TTGWave : uint8_t { tgSine = 0, tgSquare = 1, tgTriangle = 2, tgSawtooth = 3, tgNoise = 4 };
@@ -60,6 +62,8 @@ TImageMemory SetImageMemory(TImageMemory Memory);
 // - a value in hertz that does not fit a signed 16-bit whole number silences its voice;
 // - a main amplitude of 32770 or more has its level product formed in 64 bits, so it is just louder and wraps;
 // - a Resolution or Quality byte other than tg16Bit or tgHiQ builds as tg8Bit or tgLoQ.
+// Registered with the class registry as "TToneGen", so stored forms write and
+// read its published properties and "AMArrayData".
 class TToneGen : public TComponent {
  public:
   explicit TToneGen(TComponent* AOwner = nullptr);
@@ -97,7 +101,8 @@ class TToneGen : public TComponent {
   void SetStereo(bool Value);
   TTGAMLevel AMLevel() const { return FAMLevel; }
   // A level outside the eight voices selects no entry: the three copies then
-  // keep their values, and writing them changes no voice.
+  // keep their values (only the tone is marked), and writing them changes no
+  // voice.
   void SetAMLevel(TTGAMLevel Value);
   int16_t AMAmplitude() const { return FAMAmplitude; }
   void SetAMAmplitude(int16_t Value);
@@ -115,9 +120,26 @@ class TToneGen : public TComponent {
   bool Prepare();
   bool PrepareADSR();
   void ResetAM();
+  // Sets one voice as given, unclamped and unchecked; the selected-voice copies
+  // stay as they are. A voice outside the eight changes nothing but the mark.
+  void SetAMParameter(TTGAMLevel Voice, int16_t Amplitude, float Frequency, TTGWave Waveform);
   // The image as last built (header first), or null; valid until the next build.
   const uint8_t* GetDataBuffer() const { return FWaveImage; }
   bool ExportFile(const std::string& FileName) const;
+
+  // A note name (see ParseNote) for the main tone, from the octave last used.
+  // Returns the frequency now set, or 0 when the text is no usable note; then
+  // nothing changes.
+  int32_t SetNote(std::string Text);
+  // The same for a voice: its frequency value becomes the note's hertz, or
+  // that divided by Frequency while AMUseMultiplier is true. Returns the value
+  // stored, or 0.0 when nothing changed, which is also the answer for a voice
+  // outside the eight. The selected-voice copies stay as they are.
+  float SetAMNote(TTGAMLevel Voice, std::string Text);
+
+  // After the design position, "AMArrayData": the eight voices as a 100-byte
+  // block, always stored.
+  void DefineProperties(TFiler* Filer) override;
 
   static int32_t GetInstanceCount();
   static uint32_t GetSavedVolume();
@@ -135,6 +157,15 @@ class TToneGen : public TComponent {
   void ApplyVolume();
   uint32_t GetDeviceVolume();
   bool Designing() const { return (ComponentState() & csDesigning) != 0; }
+  // The block of "AMArrayData": the index of the last record (7), then per
+  // voice its amplitude, waveform and frequency value, each 4 bytes
+  // little-endian.
+  void WriteAMArray(TStream& Stream);
+  // Reads records up to the stored index (a negative one reads none, one above
+  // 7 reads eight) straight into the voices, field by field: a block cut short
+  // raises EReadError with the fields before the cut already stored. Leaves
+  // the selected-voice copies and the tone mark alone.
+  void ReadAMArray(TStream& Stream);
   // The entry index of the selected voice, or -1 when it names none.
   int SelectedVoice() const { return FAMLevel < PartialVoiceCount ? FAMLevel : -1; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -44,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoteRow{"NumberHexX", "nx30", 4, 440, 4}, NoteRow{"NumberHex0X", "N0X30", 4, 440, 4},
         NoteRow{"NumberLeadingZero", "N048", 4, 440, 4},
         NoteRow{"Number114", "N114", 4, 19912, 4}, NoteRow{"Number115OverRange", "N115", 4, 0, 4},
-        NoteRow{"Number121OverRange", "N121", 4, 0, 4}),
+        NoteRow{"Number121OverRange", "N121", 4, 0, 4},
+        // A caller's octave far outside 0..9 gives no note, and A- wraps it.
+        NoteRow{"AFlatBelowTheLowestOctave", "A-", INT32_MIN, 0, INT32_MAX}),
     [](const auto& info) { return info.param.name; });
 
 // Malformed texts: 0 and the octave untouched.

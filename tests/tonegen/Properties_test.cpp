@@ -199,7 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkRow{"AMWaveform", [](TToneGen& t) { t.SetAMWaveform(tgSine); }, true, false},
                       MarkRow{"AMFrequency", [](TToneGen& t) { t.SetAMFrequency(0.5f); }, true, false},
                       MarkRow{"AMUseMultiplier", [](TToneGen& t) { t.SetAMUseMultiplier(true); }, true, false},
-                      MarkRow{"ResetAM", [](TToneGen& t) { t.ResetAM(); }, true, false}),
+                      MarkRow{"ResetAM", [](TToneGen& t) { t.ResetAM(); }, true, false},
+                      MarkRow{"SetAMParameterUnchanged",
+                              [](TToneGen& t) { t.SetAMParameter(tgAMLevel1, 0, 0.5f, tgSine); }, true, false},
+                      MarkRow{"SetAMParameterNoSuchVoice",
+                              [](TToneGen& t) { t.SetAMParameter(static_cast<TTGAMLevel>(8), 1, 1, tgSine); }, true,
+                              false},
+                      MarkRow{"SetNoteSameFrequency", [](TToneGen& t) { t.SetNote("A"); }, true, false},
+                      MarkRow{"SetNoteInvalid", [](TToneGen& t) { t.SetNote("H"); }, false, false},
+                      MarkRow{"SetAMNote", [](TToneGen& t) { t.SetAMNote(tgAMLevel2, "A"); }, true, false},
+                      MarkRow{"SetAMNoteInvalid", [](TToneGen& t) { t.SetAMNote(tgAMLevel2, "O9E"); }, false, false},
+                      MarkRow{"SetAMNoteNoSuchVoice",
+                              [](TToneGen& t) { t.SetAMNote(static_cast<TTGAMLevel>(8), "A"); }, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How many builds a sequence of calls runs (each build asks for one block).
