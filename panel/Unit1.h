@@ -5,6 +5,7 @@
 #include "Component.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "ToneGen.h"
 #include "sHintManager.h"
 #include "ui_Unit1.h"
 
@@ -19,6 +20,7 @@ class TForm1 : public TForm, public Ui::TForm1 {
   ~TForm1() override;
 
   TsHintManager* sHintManager1 = nullptr;
+  TToneGen* ToneGen1 = nullptr;
   TTimer* Timer1 = nullptr;
 
   // Own fields, zero when the window is created.
@@ -87,6 +89,23 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void CreateComponents();
   // Owner of the window's components (TComponent); destroyed with the window.
   TComponent FComponents;
+
+  // The start road and the frequency knob copy the extra panel's choices
+  // into ToneGen1; the start road also redraws the waveform picture.
+  void TakeChoiceButtons(bool RedrawPicture);
+  // Last step of both knobs: stop, and restart unless the start button's
+  // state matches the endless choice.
+  void Replay();
+  // A typed value's text as a whole number; on failure the box gets "0" and
+  // the warning is shown.
+  bool TypedValue(TEdit* Box, const char* Warning, int32_t& Value);
+  // What happens when the focus leaves a box: a number above Limit becomes
+  // the limit (and moves Knob, then Bar and Display, when given).
+  void CheckTypedValue(TEdit* Box, int32_t Limit, const char* Warning, TiKnob* Knob, TiLedBar* Bar,
+                       TiSevenSegmentAnalog* Display);
+  void MoveKnobAndDisplays(TiKnob* Knob, TiLedBar* Bar, TiSevenSegmentAnalog* Display, int32_t Value);
+  // Shows or hides a type-in pair; returns whether it is shown now.
+  bool ToggleTypeIn(TEdit* Box, QWidget* ApplyButton, QWidget* Toggle);
 
   void DragStart(Qt::MouseButton Button, int X, int Y);
   void DragStep(int X, int Y);

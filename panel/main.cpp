@@ -2,12 +2,23 @@
 #include <QApplication>
 #include <memory>
 
+#include "AlsaSound.h"
 #include "MessageBox.h"
 #include "Pelorin2.h"
 #include "QtMessageBoxes.h"
+#include "SoundSystem.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  platform::InstallMessageBoxes(std::make_unique<platform::QtMessageBoxes>());
-  return RunPelorin2();
+  // First, while this is the only thread: the backend may name the stream
+  // in the environment.
+  platform::InstallSound(platform::MakeAlsaSound("Pelorin2"));
+  int code = 0;
+  {
+    QApplication app(argc, argv);
+    platform::InstallMessageBoxes(std::make_unique<platform::QtMessageBoxes>());
+    code = RunPelorin2();
+    platform::InstallMessageBoxes(nullptr);
+  }
+  platform::InstallSound(nullptr);
+  return code;
 }

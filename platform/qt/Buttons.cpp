@@ -1,6 +1,9 @@
 #include "Buttons.h"
 
 #include <QEvent>
+#include <QMouseEvent>
+
+#include "Controls.h"
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {
   setFocusPolicy(Qt::NoFocus);
@@ -21,4 +24,13 @@ bool TSpeedButton::event(QEvent* event) {
   return handled;
 }
 
-TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {}
+// Keyboard focus by tab; a left press takes it itself.
+TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) { setFocusPolicy(Qt::TabFocus); }
+
+void TBitBtn::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !Controls::TakeFocusForPress(this)) {
+    event->accept();
+    return;
+  }
+  QPushButton::mousePressEvent(event);
+}

@@ -25,11 +25,16 @@ class TSpeedButton : public QToolButton {
   void UpdateStyle();
 };
 
-// TBitBtn: a push button with a picture; it takes the focus when pressed.
-// Signals: clicked().
+// TBitBtn: a push button with a picture. A left press takes the keyboard
+// focus at once (so the control that had it hears its focus-out first) and
+// the click follows when the button comes up over it; Space on the focused
+// button clicks it. Signals: clicked().
 class TBitBtn : public QPushButton {
   Q_OBJECT
 
  public:
   explicit TBitBtn(QWidget* parent = nullptr);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
 };

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "ExtCtrls.h"
 
@@ -123,6 +124,13 @@ QRect AlignRect(const QWidget* Parent) {
 void RealignParent(QWidget* Control) {
   QWidget* parent = Control->parentWidget();
   if (parent) AlignControls(parent, AlignRect(parent));
+}
+
+bool TakeFocusForPress(QWidget* Control) {
+  const auto loopRan = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(Control, [loopRan] { *loopRan = true; }, Qt::QueuedConnection);
+  Control->setFocus(Qt::MouseFocusReason);
+  return !*loopRan;
 }
 
 bool SurfaceMouse::Press(const QWidget* Owner, QMouseEvent* Event) {

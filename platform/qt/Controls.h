@@ -122,6 +122,12 @@ QRect AlignRect(const QWidget* Parent);
 // shown, hidden or resized by its own settings.
 void RealignParent(QWidget* Control);
 
+// Gives Control the keyboard focus for a left press, as a button of the
+// class library takes it when the mouse button goes down, so the control that
+// loses it runs its exit check first. False when that check ran an event loop
+// (a modal warning): the mouse button came up inside it, so the press is over.
+bool TakeFocusForPress(QWidget* Control);
+
 // Which mouse events belong to a container's own surface: a press where no
 // child lies (Qt hands a press a child ignores on to its parent, which must
 // not look like a press on the surface), and, while a button pressed there

@@ -52,9 +52,10 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
   if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) emit Exit();
 }
 
+// Delete is an editing key, not a typed character, though Qt gives it one.
 void TEdit::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
-  if (typed.size() == 1) {
+  if (typed.size() == 1 && event->key() != Qt::Key_Delete) {
     QChar key = typed.front();
     emit KeyPress(key);
     if (key.isNull()) {

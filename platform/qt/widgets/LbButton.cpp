@@ -9,8 +9,8 @@
 #include <QStyleOption>
 #include <QVariantAnimation>
 #include <algorithm>
-#include <memory>
 
+#include "Controls.h"
 #include "iFrame.h"
 
 namespace {
@@ -144,13 +144,7 @@ void TLbButton::changeEvent(QEvent* event) {
 void TLbButton::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
-  // The focus moves first, so the control losing it runs its exit check
-  // before anything of this button happens. If that check ran an event loop
-  // (a modal warning), the button came up meanwhile and this press is over.
-  const auto loopRan = std::make_shared<bool>(false);
-  QMetaObject::invokeMethod(this, [loopRan] { *loopRan = true; }, Qt::QueuedConnection);
-  setFocus(Qt::MouseFocusReason);
-  if (*loopRan) return;
+  if (!Controls::TakeFocusForPress(this)) return;
   QAbstractButton::mousePressEvent(event);
   event->accept();
 }
