@@ -135,8 +135,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   DoCreate();
 }
 
-// The handlers go before the controls: a focus change while the window is
-// taken down must not run an exit check on half-destroyed controls.
+// Unbound from its controls first: taking the window down can move the
+// focus, and no exit check may run on half-destroyed controls.
 TForm1::~TForm1() {
   for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -162,7 +162,6 @@ void TForm1::CreateComponents() {
 
   // Created, then loaded in stored order: the device volume goes to full,
   // then left silent, then silent.
-  InitPelorin2Pictures();
   ToneGen1 = dynamic_cast<TToneGen*>(ReadStoredForm(StoredToneGen(), &FComponents));
 
   Timer1 = new TTimer(this);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "AlsaSound.h"
@@ -73,6 +74,17 @@ TEST(PanelOnAPulseSink, EndlessToneKnobTurnStopAndTimedToneAsHeard) {
   Key(Qt::Key_PageUp);  // 1200 Hz, restarted at once
   ASSERT_EQ(Form1->FSignalFrequency, 1200);
   QTest::qWait(2000);
+  // A burst of restarts as fast as keys come, ending 60 steps of 20 Hz up.
+  QElapsedTimer burst;
+  burst.start();
+  for (int i = 0; i < 150; ++i) {
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Down);
+  }
+  Key(Qt::Key_Up, 60);
+  std::printf("360 knob steps took %lld ms\n", static_cast<long long>(burst.elapsed()));
+  ASSERT_EQ(Form1->FSignalFrequency, 2400);
+  QTest::qWait(1500);
   Click(Form1->LbButton2);
   QTest::qWait(2000);
 
@@ -99,50 +111,59 @@ TEST(PanelOnAPulseSink, EndlessToneKnobTurnStopAndTimedToneAsHeard) {
   const Segment timed = runs[1];
   std::printf("heard: %s\n", Describe(Sounding(left)).c_str());
 
-  // The endless tone: 1000 Hz at full scale, unbroken for more than two
-  // loops; then, after the short pause of the restart, 1200 Hz alone.
-  const std::vector<Segment> parts = Sounding(left);
-  ASSERT_GT(parts[0].Length(), size_t(2 * kRecordRate)) << "a gap in the loop: " << Describe(parts);
-  const Segment steady{endless.begin + kRecordRate / 10, endless.end - kRecordRate / 100};
-  const std::vector<size_t> spacings = Spacings(left, steady);
-  auto thousand = [](size_t spacing) { return spacing >= 47 && spacing <= 49; };
-  auto twelveHundred = [](size_t spacing) { return spacing >= 39 && spacing <= 41; };
-  size_t turn = 0;  // the first spacing that is no 1000 Hz period
-  while (turn < spacings.size() && thousand(spacings[turn])) ++turn;
-  size_t from = spacings.size();  // the 1200 Hz periods that run to the end
-  while (from > turn && twelveHundred(spacings[from - 1])) --from;
-  EXPECT_GT(turn, size_t(2 * 1000)) << "1000 Hz periods before the turn";
-  EXPECT_GT(spacings.size() - from, size_t(1200 * 3 / 2)) << "1200 Hz periods after the turn";
-  EXPECT_LE(from - turn, 3u) << "irregular periods at the turn";
-  size_t pause = 0;  // the restart's silence, as the monitor heard it
-  for (size_t i = turn; i < from; ++i) pause = std::max(pause, spacings[i]);
-  EXPECT_LT(pause, size_t(kRecordRate / 20)) << "the restart paused for " << pause << " samples";
-  std::printf("restart pause: %.1f ms\n", pause * 1000.0 / kRecordRate);
-  // Regular 1200 Hz periods to the end show the old tone gone, not mixed in;
-  // every millisecond of both parts is at full scale.
-  for (const Segment& part : parts) {
-    if (part.begin >= endless.end) break;
-    const Segment inner{std::max(part.begin, steady.begin) + kRecordRate / 1000,
-                        std::min(part.end, steady.end) - kRecordRate / 1000};
+  // The endless tone, in the parts that the restarts' short pauses (as the
+  // monitor hears them) leave: 1000 Hz unbroken for more than two loops, then
+  // 1200 Hz, then the burst's snippets, and at last the newest tone alone.
+  std::vector<Segment> parts;
+  for (const Segment& part : Sounding(left))
+    if (part.end <= endless.end) parts.push_back(part);
+  ASSERT_GE(parts.size(), 3u) << Describe(parts);
+  const Segment& first = parts.front();
+  const Segment& second = parts[1];
+  const Segment& last = parts.back();
+  struct Tone {
+    const char* name;
+    const Segment& part;
+    size_t lo, hi;  // crossing spacings of its frequency, in samples
+    double atLeastMs;
+  };
+  const Tone tones[] = {{"1000 Hz", first, 47, 49, 2400},
+                        {"1200 Hz", second, 39, 41, 1800},
+                        {"2400 Hz", last, 19, 21, 1200}};
+  for (const Tone& tone : tones) {
+    EXPECT_GT(tone.part.Length() * 1000.0 / kRecordRate, tone.atLeastMs) << tone.name << ": " << Describe(parts);
+    // Past the first 100 ms of each, which the monitor may splice.
+    const Segment inner{tone.part.begin + kRecordRate / 10, tone.part.end - kRecordRate / 100};
+    const std::vector<size_t> spacings = Spacings(left, inner);
+    for (size_t i = 0; i < spacings.size(); ++i)
+      ASSERT_TRUE(spacings[i] >= tone.lo && spacings[i] <= tone.hi)
+          << tone.name << ": a period of " << spacings[i] << " samples at " << i;
     for (size_t ms = inner.begin; ms + kRecordRate / 1000 < inner.end; ms += kRecordRate / 1000)
-      ASSERT_GT(Peak(left, ms, ms + kRecordRate / 1000), 32000) << "a weak millisecond at " << ms;
+      ASSERT_GT(Peak(left, ms, ms + kRecordRate / 1000), 32000) << tone.name << ": a weak millisecond at " << ms;
   }
+  const double pauseMs = double(second.begin - first.end) * 1000 / kRecordRate;
+  EXPECT_LT(pauseMs, 50.0) << "the knob's restart";
+  // No more sounds than restarts, each cut off by the next.
+  EXPECT_LE(parts.size() - 3, size_t(360)) << "snippets of the burst";
+  std::printf("restart pause: %.1f ms; burst: %zu snippets over %.1f ms\n", pauseMs, parts.size() - 3,
+              double(last.begin - second.end) * 1000 / kRecordRate);
+  const Segment steady{endless.begin + kRecordRate / 10, endless.end - kRecordRate / 100};
   EXPECT_GT(Peak(right, steady.begin, steady.end), 32000);  // mono plays on both sides
 
   // Stopped: silence until the timed tone.
   EXPECT_LE(Peak(left, endless.end + kRecordRate / 100, timed.begin), kQuiet);
   EXPECT_GT(timed.begin - endless.end, size_t(kRecordRate));
 
-  // The timed tone: 500 ms of 1200 Hz, then silence to the end. The sink's
+  // The timed tone: 500 ms of 2400 Hz, then silence to the end. The sink's
   // monitor misses up to about 15 ms at the start of a new stream (aplay's
   // sounds lose the same), so the tone may be heard that much shorter.
   const double heardMs = double(timed.Length()) * 1000 / kRecordRate;
   std::printf("timed tone heard for %.1f ms\n", heardMs);
   EXPECT_GT(heardMs, 500.0 - 16) << Describe(runs);
   EXPECT_LT(heardMs, 500.0 + 1) << Describe(runs);
-  const std::vector<size_t> timedSpacings = Spacings(left, {timed.begin + 48, timed.end - 48});
-  ASSERT_GT(timedSpacings.size(), 500u);
-  for (size_t spacing : timedSpacings) ASSERT_TRUE(spacing >= 39 && spacing <= 41) << spacing;
+  const std::vector<size_t> timedSpacings = Spacings(left, {timed.begin + kRecordRate / 10, timed.end - 48});
+  ASSERT_GT(timedSpacings.size(), 900u);
+  for (size_t spacing : timedSpacings) ASSERT_TRUE(spacing >= 19 && spacing <= 21) << spacing;
   EXPECT_GT(Peak(left, timed.begin, timed.end), 32000);
   EXPECT_LE(Peak(left, timed.end + kRecordRate / 100, left.size()), kQuiet);
 }
