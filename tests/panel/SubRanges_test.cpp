@@ -12,7 +12,6 @@ struct SubRangeRow {
   double min, max;
   bool refresh;
 };
-void PrintTo(const SubRangeRow& r, std::ostream* os) { *os << r.text; }
 
 const SubRangeRow kRows[] = {
     {"весь диапазон", 0, 20000, false},      {"0 - 10 гц", 0, 10, false},
