@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   platform::AlsaSoundOptions options;
   options.device = "null";
-  gAlsaNull = std::make_unique<platform::AlsaSound>("panel_bench", platform::RealAlsaApi(), options);
-  gAlsaDefault = std::make_unique<platform::AlsaSound>("panel_bench");
+  gAlsaNull = std::make_unique<platform::AlsaSound>(platform::RealAlsaApi(), options);
+  gAlsaDefault = std::make_unique<platform::AlsaSound>();
   QApplication app(argc, argv);
   InitializeControls();
   InitPelorin2Pictures();

@@ -173,7 +173,7 @@ TEST(PanelOnAPulseSink, EndlessToneKnobTurnStopAndTimedToneAsHeard) {
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // As the program does: the backend first, while this is the only thread.
-  platform::InstallSound(platform::MakeAlsaSound("Pelorin2"));
+  platform::InstallSound(platform::MakeAlsaSound("Pelorin2", "org.pelorin.Pelorin2"));
   int code = 0;
   {
     QApplication app(argc, argv);

@@ -25,7 +25,7 @@ TEST(ComponentPulseSink, EndlessToneLoopsWithoutAGapAndStopSilencesIt) {
   ASSERT_TRUE(recorder.Started());
   while (recorder.Bytes() < uintmax_t(kRecordRate) * 4 / 2) std::this_thread::sleep_for(10ms);
 
-  platform::InstallSound(platform::MakeAlsaSound("Pelorin2"));
+  platform::InstallSound(platform::MakeAlsaSound("Pelorin2", "org.pelorin.Pelorin2"));
   {
     // The panel's endless tone: 1000 ms at 96000 Hz, looped.
     TToneGen tone(nullptr);
