@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -97,7 +98,12 @@ TEST_F(Export, AReadOnlyFolderReturnsFalseAndCreatesNothing) {
 TEST_F(Export, AFailedWriteReturnsFalse) {
   TToneGen t;
   ASSERT_TRUE(t.Prepare());
-  EXPECT_FALSE(t.ExportFile("/dev/full"));
+  // Root gets a node of the same device in the test's folder, so that an
+  // export that replaced its target could not replace the system's one.
+  fs::path full = "/dev/full";
+  if (::geteuid() == 0 && ::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) full = dir / "full";
+  EXPECT_FALSE(t.ExportFile(full.string()));
+  EXPECT_TRUE(fs::is_character_file(full));
 }
 
 }  // namespace
