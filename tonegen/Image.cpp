@@ -1,7 +1,4 @@
 // The wave image: its header, its build from the voices, and its export.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,6 +7,7 @@
 #include <cstring>
 
 #include "Random.h"
+#include "ReplaceFile.h"
 #include "SoundSystem.h"
 #include "ToneGen.h"
 #include "Voices.h"
@@ -137,11 +135,6 @@ bool TToneGen::Generate(bool WithEnvelope) {
 
 bool TToneGen::ExportFile(const std::string& FileName) const {
   if (!FWaveImage) return false;
-  // A name cut short at a NUL would create some other file.
-  if (FileName.find('\0') != std::string::npos) return false;
-  const int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const ssize_t written = ::write(fd, FWaveImage, static_cast<size_t>(FWaveImageSize));
-  ::close(fd);
-  return written == FWaveImageSize;
+  // Never leaves a file that is neither the old one nor the whole image.
+  return tonegen::ReplaceFileWhole(FileName, FWaveImage, static_cast<size_t>(FWaveImageSize));
 }
