@@ -344,9 +344,9 @@ class AlsaSound::Engine {
 
   void Recover(int err) {
     if (out_.Recover(err) == 0) {
-      if (!out_.IsOpen() || out_.Queued() == 0) {
-        // A new or re-prepared stream: count the clock from here.
-        pending_.clear();
+      if (out_.Queued() == 0) {
+        // A new or re-prepared stream: count the clock from here. What was
+        // converted but not taken is the sound's next part, and goes there.
         streamStart_ = Clock::now();
         written_ = 0;
         if (tail_) tail_->endFrame = 0;
