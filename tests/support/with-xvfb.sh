@@ -9,6 +9,10 @@ wm=none
 if [ "${1:-}" = --openbox ]; then wm=openbox; shift; fi
 work=$(mktemp -d)
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+# No session bus goes with the private display; without this, a client
+# looking for one would have D-Bus start a daemon for the display, which
+# would outlive it.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 xvfb_pid="" wm_pid=""
 cleanup() {
