@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
+#include <cstring>
 #include <functional>
 
 #include "ControllerFixture.h"
