@@ -19,6 +19,8 @@ void TSpeedButton::UpdateStyle() {
 }
 
 bool TSpeedButton::event(QEvent* event) {
+  // It never has the focus, so no focus-out lifts it either.
+  if (Controls::MouseTaken(event) && isDown()) setDown(false);
   const bool handled = QToolButton::event(event);
   if (event->type() == QEvent::Polish) UpdateStyle();
   return handled;
@@ -26,6 +28,11 @@ bool TSpeedButton::event(QEvent* event) {
 
 // Keyboard focus by tab; a left press takes it itself.
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) { setFocusPolicy(Qt::TabFocus); }
+
+bool TBitBtn::event(QEvent* event) {
+  if (Controls::MouseTaken(event) && isDown()) setDown(false);
+  return QPushButton::event(event);
+}
 
 void TBitBtn::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && !Controls::TakeFocusForPress(this)) {

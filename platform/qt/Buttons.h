@@ -7,7 +7,8 @@
 // that never takes the keyboard focus, so pressing it leaves the focused
 // control where it is. Flat (autoRaise) shows its edge only under the pointer.
 // Properties: Flat (bool, false). Signals: clicked() when the left button
-// comes up over it.
+// comes up over it. A press that a modal window takes (Controls::MouseTaken)
+// ends without a click, as on the other buttons.
 class TSpeedButton : public QToolButton {
   Q_OBJECT
   Q_PROPERTY(bool Flat READ Flat WRITE SetFlat)
@@ -36,5 +37,6 @@ class TBitBtn : public QPushButton {
   explicit TBitBtn(QWidget* parent = nullptr);
 
  protected:
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 };

@@ -136,20 +136,31 @@ bool TakeFocusForPress(QWidget* Control) {
 bool SurfaceMouse::Press(const QWidget* Owner, QMouseEvent* Event) {
   Event->accept();
   if (Owner->childAt(Event->position().toPoint())) return false;
+  if (!FPressedHere) FButton = Event->button();
   FPressedHere = true;
+  FLast = Event->position().toPoint();
   return true;
 }
 
 bool SurfaceMouse::Move(const QWidget* Owner, QMouseEvent* Event) {
   Event->accept();
-  return FPressedHere || !Owner->childAt(Event->position().toPoint());
+  const bool ours = FPressedHere || !Owner->childAt(Event->position().toPoint());
+  if (ours) FLast = Event->position().toPoint();
+  return ours;
 }
 
 bool SurfaceMouse::Release(const QWidget* Owner, QMouseEvent* Event) {
   Event->accept();
   const bool ours = FPressedHere || !Owner->childAt(Event->position().toPoint());
+  if (ours) FLast = Event->position().toPoint();
   if (Event->buttons() == Qt::NoButton) FPressedHere = false;
   return ours;
+}
+
+bool SurfaceMouse::Taken() {
+  const bool held = FPressedHere;
+  FPressedHere = false;
+  return held;
 }
 
 }  // namespace Controls

@@ -128,19 +128,34 @@ void RealignParent(QWidget* Control);
 // (a modal warning): the mouse button came up inside it, so the press is over.
 bool TakeFocusForPress(QWidget* Control);
 
+// A modal window that opens takes the mouse from every control of the
+// windows it blocks: Qt tells each of them with QEvent::WindowBlocked, and
+// the button's release then goes to no one. A control that holds a press
+// treats this as a release without a click.
+inline bool MouseTaken(const QEvent* Event) { return Event->type() == QEvent::WindowBlocked; }
+
 // Which mouse events belong to a container's own surface: a press where no
 // child lies (Qt hands a press a child ignores on to its parent, which must
 // not look like a press on the surface), and, while a button pressed there
 // is held, every move and release wherever the pointer is; otherwise the
 // moves and releases over the surface.
+//
+// Taken (on MouseTaken): true when a press on the surface was still held;
+// the owner then reports the release that Qt will not deliver, of the
+// pressed button at the last point seen.
 class SurfaceMouse {
  public:
   bool Press(const QWidget* Owner, QMouseEvent* Event);
   bool Move(const QWidget* Owner, QMouseEvent* Event);
   bool Release(const QWidget* Owner, QMouseEvent* Event);
+  bool Taken();
+  Qt::MouseButton PressedButton() const { return FButton; }
+  QPoint LastPoint() const { return FLast; }
 
  private:
   bool FPressedHere = false;
+  Qt::MouseButton FButton = Qt::NoButton;
+  QPoint FLast;
 };
 
 // A control that keeps every press and release on it, as a control of the

@@ -108,6 +108,14 @@ void TPanel::resizeEvent(QResizeEvent* event) {
   AlignControls(this, AlignRect());
 }
 
+bool TPanel::event(QEvent* event) {
+  if (Controls::MouseTaken(event) && FMouse.Taken()) {
+    const QPoint at = FMouse.LastPoint();
+    emit MouseUp(FMouse.PressedButton(), Qt::NoModifier, at.x(), at.y());
+  }
+  return QWidget::event(event);
+}
+
 void TPanel::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (FMouse.Press(this, event)) emit MouseDown(event->button(), event->modifiers(), at.x(), at.y());

@@ -79,6 +79,7 @@ class TPanel : public QWidget {
   void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "WindowManager.h"
+
 using namespace Controls;
 
 TApplication* Application = nullptr;
@@ -102,7 +104,10 @@ void TForm::PlaceOnShow() {
 }
 
 void TForm::setVisible(bool visible) {
-  if (visible && !isVisible()) PlaceOnShow();
+  if (visible && !isVisible()) {
+    PlaceOnShow();
+    if (FBorderStyle != bsNone && !(windowFlags() & Qt::WindowMinimizeButtonHint)) KeepFromMinimising(this);
+  }
   QWidget::setVisible(visible);
 }
 
@@ -131,6 +136,14 @@ bool TForm::StartSystemMove() {
   if (ProgramPlacesWindows()) return false;
   QWindow* window = windowHandle();
   return window && window->startSystemMove();
+}
+
+bool TForm::event(QEvent* event) {
+  if (MouseTaken(event) && FMouse.Taken()) {
+    const QPoint at = FMouse.LastPoint();
+    emit MouseUp(FMouse.PressedButton(), Qt::NoModifier, at.x(), at.y());
+  }
+  return QWidget::event(event);
 }
 
 void TForm::paintEvent(QPaintEvent*) {
@@ -182,9 +195,11 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() { InitializeControls(); }
 
-QString TApplication::Title() const { return QGuiApplication::applicationDisplayName(); }
+QString TApplication::Title() const { return FTitle; }
 
-void TApplication::SetTitle(const QString& Value) { QGuiApplication::setApplicationDisplayName(Value); }
+// Kept here only: Qt would append an application display name to the title
+// of every window.
+void TApplication::SetTitle(const QString& Value) { FTitle = Value; }
 
 void TApplication::Adopt(TForm* Form, std::function<void()> Forget) {
   FForms.push_back(Owned{Form, std::move(Forget)});

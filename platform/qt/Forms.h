@@ -19,6 +19,8 @@ class QEventLoop;
 //   BorderStyle  Controls::TFormBorderStyle  bsSizeable  bsNone: no frame and no
 //                caption bar; bsSingle and bsDialog: a frame of fixed size
 //   BorderIcons  Controls::TBorderIcons  biSystemMenu|biMinimize|biMaximize
+//                a frame without biMinimize: the window manager is asked to
+//                offer no minimise either (KeepFromMinimising)
 //   Position     Controls::TPosition  poDesigned  poScreenCenter and
 //                poDesktopCenter centre the window each time it is shown
 //   Color        QColor  clBtnFace
@@ -80,6 +82,7 @@ class TForm : public QWidget {
   void Loaded();
   void DoCreate() { emit Create(); }
 
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -114,7 +117,8 @@ class TApplication {
   // Before the first window: InitializeControls().
   void Initialize();
 
-  // The program's title, shown by the desktop with its windows.
+  // The program's title. No window's title carries it: each window's title
+  // is its own caption.
   QString Title() const;
   void SetTitle(const QString& Value);
 
@@ -139,6 +143,7 @@ class TApplication {
   void DestroyForms();
 
   std::vector<Owned> FForms;
+  QString FTitle;
 };
 
 // The application object while one exists.

@@ -203,11 +203,12 @@ TEST_F(PanelFixture, AboutBoxIsModalWithItsNineLinesEveryTime) {
 TEST(StartUp, CloseButtonEndsTheProgramWithExitCodeZero) {
   platform::testing::ScopedRecordingSound sound;
   struct Seen {
-    QString title, name, organisation, desktopFile;
+    QString title, displayName, name, organisation, desktopFile;
     bool mainShown = false, aboutHidden = false, mainIsFirst = false;
   } seen;
   QTimer::singleShot(0, [&] {
-    seen.title = QGuiApplication::applicationDisplayName();
+    seen.title = Application ? Application->Title() : QString();
+    seen.displayName = QGuiApplication::applicationDisplayName();
     seen.name = QCoreApplication::applicationName();
     seen.organisation = QCoreApplication::organizationName();
     seen.desktopFile = QGuiApplication::desktopFileName();
@@ -224,6 +225,8 @@ TEST(StartUp, CloseButtonEndsTheProgramWithExitCodeZero) {
   const int code = RunPelorin2();
   EXPECT_EQ(code, 0);
   EXPECT_EQ(seen.title, QStringLiteral("Мелодан Версия 4.0. До встречи на Morvik, с уважением Ostrel."));
+  // Qt would append a display name to every window's title.
+  EXPECT_FALSE(seen.displayName.contains(QStringLiteral("Ostrel"))) << seen.displayName.toStdString();
   EXPECT_EQ(seen.name, QStringLiteral("Pelorin2"));
   EXPECT_EQ(seen.organisation, QStringLiteral("Pelorin"));
   EXPECT_EQ(seen.desktopFile, QStringLiteral("org.pelorin.Pelorin2"));

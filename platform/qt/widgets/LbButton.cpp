@@ -141,6 +141,11 @@ void TLbButton::changeEvent(QEvent* event) {
 
 // Mouse and keys
 
+bool TLbButton::event(QEvent* event) {
+  if (Controls::MouseTaken(event) && isDown()) setDown(false);
+  return QAbstractButton::event(event);
+}
+
 void TLbButton::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "Controls.h"
+
 namespace {
 
 // The scale runs clockwise from lower left (225 degrees) to lower right
@@ -44,7 +46,8 @@ struct TiKnob::Geometry {
 };
 
 TiKnob::TiKnob(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::StrongFocus);
+  // Keyboard focus by tab; a press takes it itself (mousePressEvent).
+  setFocusPolicy(Qt::TabFocus);
   // A press on the knob belongs to the knob, never to what lies under it.
   setAttribute(Qt::WA_NoMousePropagation);
 }
@@ -115,8 +118,18 @@ double TiKnob::PointerAngle(const QPointF& Point) const {
   return std::atan2(-d.y(), d.x()) * 180.0 / std::numbers::pi;
 }
 
+bool TiKnob::event(QEvent* event) {
+  if (Controls::MouseTaken(event) && FDragging) {
+    FDragging = false;
+    update();
+  }
+  return QWidget::event(event);
+}
+
 void TiKnob::mousePressEvent(QMouseEvent* event) {
   event->accept();
+  // Any button focuses the knob, as a click would give it the focus.
+  if (!Controls::TakeFocusForPress(this)) return;
   if (event->button() != Qt::LeftButton) return;
   FDragging = true;
   FDragAngle = PointerAngle(event->position());

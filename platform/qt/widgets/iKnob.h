@@ -19,12 +19,17 @@
 //                                    triangle on the rim
 //   IndicatorSize       int     5     the triangle's size in pixels
 //   IndicatorActiveColor   QColor red    while the knob has the focus or is dragged
+//                                    (a drag ends at the release, or when a
+//                                    modal window takes the mouse)
 //   IndicatorInactiveColor QColor green  otherwise
 //   TickMajorCount      int     6     major ticks, the first at the minimum and
 //                                    the last at the maximum
 //   TickMajorColor      QColor  black
 //   TickMinorCount      int     4     minor ticks between two major ticks
 //   TickMinorColor      QColor  black
+// A press gives the knob the keyboard focus; when that focus change ran an
+// event loop (the control that lost the focus showed a modal box), the press
+// is over before the knob sees it and starts no drag.
 // Signals:
 //   PositionChangeUser()  after the user moved the position by a left-button
 //     drag, an arrow or page key or the wheel, once per real change; never for
@@ -94,6 +99,8 @@ class TiKnob : public QWidget {
 
   // True while the knob has the keyboard focus or a drag runs.
   bool Active() const;
+  // True from a left press on the knob until its release.
+  bool Dragging() const { return FDragging; }
   // The pivot of a drag and the cap's radius, in the knob's coordinates.
   QPointF Centre() const;
   double CapRadius() const;
@@ -104,6 +111,7 @@ class TiKnob : public QWidget {
   void PositionChangeUser();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
