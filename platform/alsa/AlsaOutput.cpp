@@ -139,9 +139,9 @@ bool AlsaOutput::Delay(snd_pcm_sframes_t* frames) {
   return pcm_ && api_.pcmDelay(pcm_, frames) == 0;
 }
 
-void AlsaOutput::Wait(int wakeFd, std::chrono::milliseconds timeout) {
+void AlsaOutput::Wait(int wakeFd, std::chrono::milliseconds timeout, bool forRoom) {
   std::vector<pollfd> fds;
-  if (pcm_) {
+  if (pcm_ && forRoom) {
     const int count = api_.pcmPollDescriptorsCount(pcm_);
     if (count > 0) {
       fds.resize(size_t(count));

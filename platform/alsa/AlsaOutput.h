@@ -79,9 +79,9 @@ class AlsaOutput {
   // What the device reports still to be heard, in frames; false when it
   // cannot say.
   bool Delay(snd_pcm_sframes_t* frames);
-  // Sleeps until there is room for a wake's worth of frames, `wakeFd` becomes
-  // readable, or `timeout` has passed.
-  void Wait(int wakeFd, std::chrono::milliseconds timeout);
+  // Sleeps until there is room for a wake's worth of frames (unless
+  // `forRoom` is false), `wakeFd` becomes readable, or `timeout` has passed.
+  void Wait(int wakeFd, std::chrono::milliseconds timeout, bool forRoom = true);
 
   // After an error from Avail() or Write(): 0 when writing can go on (an
   // underrun or a suspend was dealt with, or the device is only busy), else

@@ -195,8 +195,10 @@ class AlsaSound::Engine {
   // Under mutex_: the current sound is over for its caller. Once this has
   // run, the worker reads nothing more of its image.
   void EndCurrentLocked() {
-    if (current_) Finish(current_->serial, false);
+    if (!current_) return;
+    Finish(current_->serial, false);
     current_.reset();
+    lastSound_ = Clock::now();  // the idle spell counts from here
   }
 
   void Finish(uint64_t serial, bool failed) {
@@ -260,12 +262,19 @@ class AlsaSound::Engine {
     const uint64_t allowed = due > written_ ? due - written_ : 0;
     const snd_pcm_uframes_t n =
         snd_pcm_uframes_t(std::min<uint64_t>({uint64_t(avail), period, allowed}));
-    if (n < period && pending_.empty()) {
+    // Silence goes out only when the device would otherwise run low, so that a
+    // stop and the play that follows it (a knob step) meet in the stream with
+    // nothing between them, however long the step takes.
+    const bool holdSilence = pending_.empty() && out_.Queued() >= 2 * period && !SoundWaiting();
+    if ((n < period && pending_.empty()) || holdSilence) {
       CheckHeard();
       CheckIdle(now);
       if (!StreamRunning()) return;
       const auto periodTime = std::chrono::milliseconds(1 + period * 1000 / out_.Format().rate);
-      out_.Wait(wakeFd_, periodTime);
+      if (holdSilence)
+        out_.Wait(wakeFd_, periodTime / 4 + std::chrono::milliseconds(1), false);
+      else
+        out_.Wait(wakeFd_, periodTime);
       DrainWake();
       return;
     }
@@ -279,6 +288,11 @@ class AlsaSound::Engine {
     written_ += uint64_t(w);
     pending_.erase(pending_.begin(), pending_.begin() + long(size_t(w) * kChannels));
     CheckHeard();
+  }
+
+  bool SoundWaiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_.has_value();
   }
 
   // Converts the next `frames` frames of the current sound, or silence, into
