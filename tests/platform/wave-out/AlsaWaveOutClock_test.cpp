@@ -8,7 +8,6 @@
 // device read it.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
@@ -16,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +46,6 @@ struct FakeStream {
   std::vector<int16_t> frames;  // every frame written, by position
   bool started = false;
   bool stalled = false;
-  bool ranDry = false;
   Clock::time_point since;  // when hw was hwAt and the current rate began
   int64_t hwAt = 0;
   // Where the rate changed: from each point's time on, frames are taken from
@@ -61,9 +60,7 @@ struct FakeStream {
   int64_t Appl() const { return int64_t(frames.size()); }
   int64_t Hw(Clock::time_point now) {
     if (!started || stalled) return hwAt;
-    const int64_t hw = hwAt + int64_t(SecondsSince(since, now) * kRate);
-    if (hw > Appl()) ranDry = true;
-    return std::min(hw, Appl());
+    return std::min(hwAt + int64_t(SecondsSince(since, now) * kRate), Appl());
   }
   void Turn(Clock::time_point now, bool stall) {
     hwAt = Hw(now);
