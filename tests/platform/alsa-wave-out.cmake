@@ -1,6 +1,7 @@
 # The ALSA wave output backend against PCMs of its own ALSA configuration:
 # the file plugin (exact bytes, not paced) and null. A private HOME holds the
-# configuration; without a runtime folder no sound server takes "default".
+# configuration; without a runtime folder no sound server takes "default"
+# (the program sets both up itself).
 set(_alsa_home ${CMAKE_CURRENT_BINARY_DIR}/alsa-wave-out-home)
 file(MAKE_DIRECTORY ${_alsa_home})
 file(WRITE ${_alsa_home}/.asoundrc
@@ -17,5 +18,4 @@ add_executable(platform_alsa_wave_out_tests ${CMAKE_CURRENT_LIST_DIR}/wave-out/A
 target_link_libraries(platform_alsa_wave_out_tests PRIVATE platform GTest::gtest_main)
 target_include_directories(platform_alsa_wave_out_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(platform_alsa_wave_out_tests PRIVATE ALSA_TEST_HOME="${_alsa_home}")
-gtest_discover_tests(platform_alsa_wave_out_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES LABELS tsan ENVIRONMENT "HOME=${_alsa_home}" ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=unset:;PULSE_SERVER=unset:")
+gtest_discover_tests(platform_alsa_wave_out_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tsan)
