@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,31 @@ inline bool Server(const std::string& action) {
   const char* script = std::getenv("PULSE_TEST_SERVER");
   if (!script) return false;
   return std::system(("'" + std::string(script) + "' " + action + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The server's sink inputs as `pactl list sink-inputs` lists them: each a map
+// of its "Field: value" lines ("Corked" -> "no") and of its properties
+// ("application.name" -> "Tirvel").
+inline std::vector<std::map<std::string, std::string>> SinkInputs() {
+  std::vector<std::map<std::string, std::string>> out;
+  std::istringstream in(Output("LC_ALL=C pactl list sink-inputs 2>/dev/null"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Sink Input #", 0) == 0) {
+      out.emplace_back();
+      continue;
+    }
+    const size_t first = line.find_first_not_of(" \t");
+    if (out.empty() || first == std::string::npos) continue;
+    line.erase(0, first);
+    const size_t quoted = line.find(" = \"");
+    const size_t colon = line.find(": ");
+    if (quoted != std::string::npos && line.back() == '"')
+      out.back()[line.substr(0, quoted)] = line.substr(quoted + 4, line.size() - quoted - 5);
+    else if (colon != std::string::npos)
+      out.back()[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return out;
 }
 
 // `parec` writing the monitor of the sink "ci" as raw S16 at 44100 Hz, stereo
