@@ -141,7 +141,7 @@ bool AlsaOutput::Delay(snd_pcm_sframes_t* frames) {
 
 void AlsaOutput::Wait(int wakeFd, std::chrono::milliseconds timeout, bool forRoom) {
   std::vector<pollfd> fds;
-  if (pcm_ && forRoom) {
+  if (pcm_ && forRoom && format_.periodsPerWake <= 1) {
     const int count = api_.pcmPollDescriptorsCount(pcm_);
     if (count > 0) {
       fds.resize(size_t(count));

@@ -30,8 +30,11 @@ struct PcmFormat {
   unsigned channels = 2;
   unsigned rate = 0;
   unsigned latencyUs = 50000;  // the most sound ALSA may hold buffered
-  // How much room a wait asks for, as a part of the buffer: 1 wakes for every
-  // period, 2 for every second one, and so on (never more than the buffer).
+  // How much room the device asks for before it counts as writable
+  // (avail_min), in periods: 1 for every period, 2 for every second one, and
+  // so on (never more than the buffer). Above 1, Wait() sleeps by time only:
+  // the pulse plugin wakes a poll for every period of room whatever
+  // avail_min says, and a poll on it would spin.
   unsigned periodsPerWake = 1;
   bool operator==(const PcmFormat&) const = default;
 };
