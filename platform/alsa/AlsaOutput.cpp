@@ -153,6 +153,12 @@ void AlsaOutput::Wait(int wakeFd, std::chrono::milliseconds timeout, bool forRoo
   poll(fds.data(), fds.size(), int(std::max<long long>(0, timeout.count())));
 }
 
+int AlsaOutput::Prepare() {
+  const int err = api_.pcmPrepare(pcm_);
+  if (err == 0) queued_ = 0;
+  return err;
+}
+
 int AlsaOutput::Recover(int err) {
   if (!pcm_) return err;
   switch (err) {
@@ -164,12 +170,8 @@ int AlsaOutput::Recover(int err) {
       LogDetail("sound output ran dry (" + std::to_string(counts_.underruns.load()) + " so far); restarted");
       // A server's stream is replaced, for the reason at the top of the header.
       if (ServerStream() && Replace() == 0) return 0;
-      const int again = api_.pcmPrepare(pcm_);
-      if (again == 0) {
-        queued_ = 0;
-        return 0;
-      }
-      err = again;
+      err = Prepare();
+      if (err == 0) return 0;
       break;
     }
     case -ESTRPIPE: {
@@ -184,12 +186,8 @@ int AlsaOutput::Recover(int err) {
         return 0;
       }
       resumeTries_ = 0;
-      const int again = api_.pcmPrepare(pcm_);
-      if (again == 0) {
-        queued_ = 0;
-        return 0;
-      }
-      err = again;
+      err = Prepare();
+      if (err == 0) return 0;
       break;
     }
     default:

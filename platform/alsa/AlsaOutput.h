@@ -100,6 +100,7 @@ class AlsaOutput {
   // The pulse plugin and its kind (PipeWire's, JACK's): sound servers.
   bool ServerStream() const;
   int Replace();
+  int Prepare();
 
   const AlsaApi& api_;
   const std::string device_;
