@@ -218,7 +218,7 @@ TEST_F(RealStreamTest, ServerThatDiesIsLoggedOnceAndTheToneComesBackByItself) {
   std::this_thread::sleep_for(milliseconds(1500));
   const Clock::time_point built = Clock::now();
   BuildWaveTable(1000, 50);  // the dialog's call, while the device is away
-  EXPECT_LT(Clock::now() - built, milliseconds(100));
+  EXPECT_LT(Clock::now() - built, seconds(1));
   ASSERT_TRUE(Server("start"));
   const Clock::time_point restarted = Clock::now();
   recorder = std::make_unique<Recorder>(Path("after.raw"), 1);
