@@ -11,7 +11,7 @@
 int main(int argc, char* argv[]) {
   // First, while this is the only thread: the backend may name the stream
   // in the environment.
-  platform::InstallSound(platform::MakeAlsaSound("Pelorin2"));
+  platform::InstallSound(platform::MakeAlsaSound("Pelorin2", "org.pelorin.Pelorin2"));
   int code = 0;
   {
     QApplication app(argc, argv);

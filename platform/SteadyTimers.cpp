@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Threads.h"
+
 namespace platform {
 namespace {
 
@@ -53,11 +55,12 @@ class SteadyTimers final : public TimerService {
     const UINT id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
     // The thread keeps its own reference: a timer killed from its own call
-    // outlives the kill.
-    timer->thread = std::thread([timer, id, delay, flags, callback, user] {
-      RunTimer(*timer, id, std::chrono::milliseconds(delay), (flags & TIME_PERIODIC) != 0,
-               callback, user);
-    });
+    // outlives the kill. A timer without its thread is one that cannot be set.
+    if (!StartThread(timer->thread, [timer, id, delay, flags, callback, user] {
+          RunTimer(*timer, id, std::chrono::milliseconds(delay), (flags & TIME_PERIODIC) != 0,
+                   callback, user);
+        }))
+      return 0;
     timers_.emplace(id, std::move(timer));
     return id;
   }

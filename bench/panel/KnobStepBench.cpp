@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "AlsaSound.h"
 #include "Forms.h"
@@ -145,8 +146,17 @@ void FrequencyKnobStep(benchmark::State& state) {
   state.counters["images"] = double(gImages) / n;
   if (Form1->ToneGen1->Frequency() < 980) state.SkipWithError("the knob did not move the tone");
   if (!panel.recording) {
-    const platform::AlsaSoundStatus status = Alsa(backend)->Status();
-    if (status.rate != 96000 || status.deviceLosses != 0) state.SkipWithError("the device did not play");
+    // The worker opens the device after the first step has returned.
+    platform::AlsaSoundStatus status = Alsa(backend)->Status();
+    for (int i = 0; i < 200 && status.rate == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      status = Alsa(backend)->Status();
+    }
+    if (status.rate != 96000 || status.deviceLosses != 0)
+      state.SkipWithError(("the device did not play (rate " + std::to_string(status.rate) + ", opens " +
+                           std::to_string(status.openAttempts) + ", losses " +
+                           std::to_string(status.deviceLosses) + ")")
+                              .c_str());
   }
 }
 
@@ -179,8 +189,8 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   platform::AlsaSoundOptions options;
   options.device = "null";
-  gAlsaNull = std::make_unique<platform::AlsaSound>("panel_bench", platform::RealAlsaApi(), options);
-  gAlsaDefault = std::make_unique<platform::AlsaSound>("panel_bench");
+  gAlsaNull = std::make_unique<platform::AlsaSound>(platform::RealAlsaApi(), options);
+  gAlsaDefault = std::make_unique<platform::AlsaSound>();
   QApplication app(argc, argv);
   InitializeControls();
   InitPelorin2Pictures();

@@ -26,18 +26,48 @@ void LogAlsaError(const char* file, int line, const char* function, int err, con
   std::snprintf(where, sizeof where, " (%s:%d %s)", file ? file : "?", line,
                 function ? function : "?");
   entry += where;
-  Log(entry);
+  LogDetail(entry);
+}
+
+// alsa-lib keeps the configuration it read first for the life of the process,
+// hooks and all: "default" would stay whatever it was before the sound server
+// started. A tree of our own, read for this open and released after it, sees
+// the machine as it is now; it costs about a millisecond.
+int OpenWithFreshConfiguration(snd_pcm_t** pcm, const char* name, snd_pcm_stream_t stream,
+                               int mode) {
+  snd_config_t* top = nullptr;
+  snd_config_update_t* update = nullptr;
+  int err = snd_config_update_r(&top, &update, nullptr);
+  if (err < 0 || !top) {
+    if (update) snd_config_update_free(update);
+    return snd_pcm_open(pcm, name, stream, mode);
+  }
+  err = snd_pcm_open_lconf(pcm, name, stream, mode, top);
+  snd_config_delete(top);
+  snd_config_update_free(update);
+  return err;
+}
+
+int SetAvailMin(snd_pcm_t* pcm, snd_pcm_uframes_t frames) {
+  snd_pcm_sw_params_t* params = nullptr;
+  snd_pcm_sw_params_alloca(&params);
+  int err = snd_pcm_sw_params_current(pcm, params);
+  if (err == 0) err = snd_pcm_sw_params_set_avail_min(pcm, params, frames);
+  if (err == 0) err = snd_pcm_sw_params(pcm, params);
+  return err;
 }
 
 }  // namespace
 
 const AlsaApi& RealAlsaApi() {
   static const AlsaApi api{
-      snd_pcm_open,
+      OpenWithFreshConfiguration,
       snd_pcm_close,
-      snd_pcm_nonblock,
       snd_pcm_set_params,
       snd_pcm_get_params,
+      SetAvailMin,
+      snd_pcm_type,
+      snd_pcm_avail_update,
       snd_pcm_writei,
       snd_pcm_prepare,
       snd_pcm_drop,
@@ -45,6 +75,8 @@ const AlsaApi& RealAlsaApi() {
       snd_pcm_start,
       snd_pcm_state,
       snd_pcm_delay,
+      snd_pcm_poll_descriptors_count,
+      snd_pcm_poll_descriptors,
       snd_device_name_hint,
       snd_device_name_get_hint,
       snd_device_name_free_hint,

@@ -1,18 +1,24 @@
 #include "AlsaSound.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AlsaNames.h"
+#include "AlsaOutput.h"
 #include "Log.h"
+#include "Threads.h"
 #include "WaveImage.h"
 
 namespace platform {
@@ -21,9 +27,6 @@ namespace {
 // Shown when "default" carries no description hint.
 constexpr const char* kFallbackDeviceName = "ALSA default output";
 constexpr unsigned kChannels = 2;
-// A one-shot sound that stops making progress this long is given up, so a
-// synchronous play cannot hang on a stalled device.
-constexpr auto kPlayOutStall = std::chrono::seconds(5);
 
 // Gains apply as sample × gain / 65535 in integer arithmetic; the division
 // truncates toward zero, so 65535 passes a sample unchanged, 0 silences it,
@@ -54,107 +57,108 @@ void ConvertFrames(const WaveImageInfo& image, size_t first, size_t count, uint3
   }
 }
 
-// The first line of a hint description, cut to what szPname holds without
-// splitting a UTF-8 sequence, trailing blanks dropped.
-std::string DeviceNameFrom(const char* description) {
-  std::string name(description, std::strcspn(description, "\r\n"));
-  const size_t limit = MAXPNAMELEN - 1;
-  if (name.size() > limit) {
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-  return name;
-}
-
-std::string DefaultDeviceName(const AlsaApi& api, const char* device) {
-  std::string name;
-  void** hints = nullptr;
-  if (api.nameHint(-1, "pcm", &hints) == 0 && hints) {
-    for (void** hint = hints; *hint; ++hint) {
-      char* hintName = api.nameGetHint(*hint, "NAME");
-      const bool match = hintName && std::strcmp(hintName, device) == 0;
-      std::free(hintName);
-      if (!match) continue;
-      if (char* description = api.nameGetHint(*hint, "DESC")) {
-        name = DeviceNameFrom(description);
-        std::free(description);
-      }
-      break;
-    }
-    api.nameFreeHint(hints);
-  }
-  return name.empty() ? kFallbackDeviceName : name;
-}
-
-// The pulse plugin names its client "ALSA plug-in [binary]" itself, and a
-// plain PULSE_PROP_ entry never replaces a key that is already set, so the
-// override form is the one that reaches the server.
-void NameStreamAfter(const char* program) {
-  if (!program || !*program) return;
-  if (std::getenv("PULSE_PROP_application.name") ||
-      std::getenv("PULSE_PROP_OVERRIDE_application.name"))
-    return;
-  setenv("PULSE_PROP_OVERRIDE_application.name", program, 0);
-}
+using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
 class AlsaSound::Engine {
  public:
   Engine(const AlsaApi& api, const AlsaSoundOptions& options)
-      : api_(api), options_(options), device_(options.device), pcm_(nullptr, PcmCloser{&api}) {
-    worker_ = std::thread([this] { Run(); });
+      : api_(api), options_(options), out_(api, options.device) {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   }
 
   ~Engine() {
-    {
-      std::lock_guard<std::mutex> call(callLock_);
-      std::unique_lock<std::mutex> lock(mutex_);
-      StopLocked(lock);
-      quit_ = true;
-      wake_.notify_all();
-    }
-    worker_.join();
+    if (wakeFd_ >= 0) close(wakeFd_);
   }
 
-  bool PlaySound(const void* sound, DWORD flags) {
-    std::unique_lock<std::mutex> call(callLock_);
-    std::unique_lock<std::mutex> lock(mutex_);
-    StopLocked(lock);
-    if (!sound) return true;
-    if (!(flags & SND_MEMORY)) return false;  // file names and aliases are not ours to play
-    const std::optional<WaveImageInfo> image = ParseWaveImage(sound, WaveImageExtent(sound));
-    if (!image) {
-      Log("sound refused: not a PCM RIFF/WAVE image");
-      return false;
-    }
-    if (image->dataSize / image->blockAlign == 0) return true;  // nothing to hear
-
-    const uint64_t serial = ++serial_;
-    request_ = Request{*image, (flags & SND_LOOP) != 0, serial};
-    start_ = Start::Pending;
-    wake_.notify_all();
-    wake_.wait(lock, [&] { return start_ != Start::Pending; });
-    if (start_ == Start::Failed) return false;
-    if (flags & (SND_ASYNC | SND_LOOP)) return true;
-    // Another thread may stop a synchronous sound while this one waits.
-    call.unlock();
-    wake_.wait(lock, [&] { return finished_ >= serial; });
+  // The worker holds its own reference, so that a worker left behind by the
+  // destructor outlives the backend.
+  bool Start(const std::shared_ptr<Engine>& self) {
+    std::thread worker;
+    if (!StartThread(worker, [self] { self->Run(); })) return false;
+    worker_ = std::move(worker);
     return true;
   }
 
-  std::string DeviceName() const { return DefaultDeviceName(api_, device_.c_str()); }
+  // Asks the worker to end and waits a little for it; a worker that a
+  // sound server holds is left to end by itself.
+  void Shutdown() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+      EndCurrentLocked();
+    }
+    Wake();
+    if (!worker_.joinable()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (done_.wait_for(lock, options_.shutdownWait, [&] { return workerDone_; })) {
+      lock.unlock();
+      worker_.join();
+    } else {
+      lock.unlock();
+      Log("the sound server does not answer; the sound stream is left to close by itself");
+      worker_.detach();
+    }
+  }
+
+  bool PlaySound(const void* sound, DWORD flags) {
+    std::optional<WaveImageInfo> image;
+    if (sound) {
+      if (!(flags & SND_MEMORY)) {
+        Stop();
+        return false;  // file names and aliases are not ours to play
+      }
+      image = ParseWaveImage(sound, WaveImageExtent(sound));
+      if (!image) {
+        Stop();
+        Log("sound refused: not a PCM RIFF/WAVE image");
+        return false;
+      }
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    EndCurrentLocked();
+    if (!image || image->dataSize / image->blockAlign == 0) {
+      lock.unlock();
+      Wake();
+      return true;  // a stop, or nothing to hear
+    }
+    if (!worker_.joinable()) return false;
+    const uint64_t serial = ++serial_;
+    const bool waits = !(flags & (SND_ASYNC | SND_LOOP));
+    current_ = Sound{*image, (flags & SND_LOOP) != 0, waits, serial, 0};
+    lock.unlock();
+    Wake();
+    if (!waits) return true;
+    // Another thread may stop a synchronous sound while this one waits.
+    lock.lock();
+    ended_.wait(lock, [&] { return finished_ >= serial; });
+    return failed_.erase(serial) == 0;
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      EndCurrentLocked();
+    }
+    Wake();
+  }
+
+  std::string DeviceName() const {
+    return DescribedDeviceName(api_, options_.device, kFallbackDeviceName);
+  }
   void SetVolume(DWORD volume) { volume_.store(volume); }
   DWORD Volume() const { return volume_.load(); }
 
   AlsaSoundStatus Status() const {
     AlsaSoundStatus s;
-    s.underruns = underruns_.load();
-    s.suspends = suspends_.load();
-    s.deviceLosses = losses_.load();
-    s.openAttempts = opens_.load();
+    const AlsaOutputCounts& counts = out_.Counts();
+    s.underruns = counts.underruns.load();
+    s.suspends = counts.suspends.load();
+    s.deviceLosses = counts.losses.load();
+    s.openAttempts = counts.opens.load();
+    s.replacements = counts.replacements.load();
+    s.running = running_.load();
     s.rate = shownRate_.load();
     s.bufferFrames = shownBuffer_.load();
     s.periodFrames = shownPeriod_.load();
@@ -162,284 +166,292 @@ class AlsaSound::Engine {
   }
 
  private:
-  enum class State { Idle, Playing, Stopping };
-  enum class Start { None, Pending, Started, Failed };
-  struct Request {
+  struct Sound {
     WaveImageInfo image;
     bool loop;
+    bool waits;  // a synchronous sound: its caller waits until it is heard
     uint64_t serial;
+    size_t position;  // the next frame to convert
   };
-  struct PcmCloser {
-    const AlsaApi* api;
-    void operator()(snd_pcm_t* pcm) const { api->pcmClose(pcm); }
+  // A synchronous sound written to its end, waiting to be heard.
+  struct Tail {
+    uint64_t serial;
+    uint64_t endFrame;  // in frames written since the stream started
   };
-  using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
-  // Caller side, under mutex_: asks the worker to drop what it plays and
-  // waits until nothing reads the image any more.
-  void StopLocked(std::unique_lock<std::mutex>& lock) {
-    if (state_.load() == State::Playing) {
-      state_.store(State::Stopping);
-      wake_.notify_all();
+  void Wake() {
+    if (wakeFd_ >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
     }
-    wake_.wait(lock, [&] { return state_.load() == State::Idle; });
+    wake_.notify_all();
   }
 
-  bool Stopping() const { return state_.load() == State::Stopping; }
+  void DrainWake() {
+    uint64_t count;
+    if (wakeFd_ >= 0) [[maybe_unused]] const ssize_t n = read(wakeFd_, &count, sizeof count);
+  }
 
-  // Worker side: sleeps up to `d`, returning true at once when a stop comes.
-  template <class Duration>
-  bool WaitForStop(Duration d) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return wake_.wait_for(lock, d, [&] { return Stopping(); });
+  // Under mutex_: the current sound is over for its caller. Once this has
+  // run, the worker reads nothing more of its image.
+  void EndCurrentLocked() {
+    if (!current_) return;
+    Finish(current_->serial, false);
+    current_.reset();
+    lastSound_ = Clock::now();  // the idle spell counts from here
+  }
+
+  void Finish(uint64_t serial, bool failed) {
+    if (failed) failed_.insert(serial);
+    finished_ = std::max(finished_, serial);
+    ended_.notify_all();
   }
 
   void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return quit_ || request_.has_value(); });
-      if (quit_) break;
-      const Request request = *request_;
-      request_.reset();
-      lock.unlock();
-      const bool ready = Configure(request.image.sampleRate);
-      lock.lock();
-      start_ = ready ? Start::Started : Start::Failed;
-      if (ready) {
-        state_.store(State::Playing);
-      } else {
-        finished_ = request.serial;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!current_ && !StreamRunning())
+          wake_.wait(lock, [&] { return quit_ || current_.has_value(); });
+        if (quit_) break;
       }
-      wake_.notify_all();
-      if (!ready) continue;
-
-      lock.unlock();
-      Stream(request);
-      if (pcm_) {
-        api_.pcmDrop(pcm_.get());
-        const int err = api_.pcmPrepare(pcm_.get());
-        if (err < 0) Lose(err, "prepare");
-      }
-      lock.lock();
-      state_.store(State::Idle);
-      finished_ = request.serial;
-      wake_.notify_all();
+      Step();
     }
-    lock.unlock();
-    pcm_.reset();
+    out_.Close();
+    running_ = false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (tail_) Finish(tail_->serial, false);
+    workerDone_ = true;
+    done_.notify_all();
   }
 
-  // Opens (at most once per sound) and sets the PCM up for `rate`.
-  bool Configure(unsigned rate) {
-    if (pcm_ && rate_ == rate) return true;
-    if (!pcm_) {
-      ++opens_;
-      snd_pcm_t* raw = nullptr;
-      // Opened non-blocking so a busy card cannot hold the caller; written
-      // blocking.
-      int err = api_.pcmOpen(&raw, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-      if (err < 0) {
-        if (deviceWorked_)
-          Log("no sound device: cannot open \"" + device_ + "\": " + snd_strerror(err));
-        deviceWorked_ = false;
-        return false;
-      }
-      pcm_.reset(raw);
-      err = api_.pcmNonblock(raw, 0);
-      if (err < 0) {
-        Fail(err, "cannot make the sound device blocking");
-        return false;
-      }
-    }
-    int err = api_.pcmSetParams(pcm_.get(), SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
-                                kChannels, rate, 1, options_.latencyUs);
-    if (err < 0) {
-      Fail(err, "cannot set up the sound device for " + std::to_string(rate) + " Hz");
-      return false;
-    }
-    snd_pcm_uframes_t buffer = 0, period = 0;
-    err = api_.pcmGetParams(pcm_.get(), &buffer, &period);
-    if (err < 0 || buffer == 0 || period == 0) {
-      Fail(err < 0 ? err : -EINVAL, "cannot read the sound device's buffer size");
-      return false;
-    }
-    rate_ = rate;
-    period_ = std::min(period, buffer);
-    chunk_.assign(size_t(period_) * kChannels, 0);
-    shownRate_.store(rate);
-    shownBuffer_.store(buffer);
-    shownPeriod_.store(period);
-    if (uint64_t(buffer) * 1000000 > uint64_t(options_.latencyUs) * rate)
-      Log("sound device buffers " + std::to_string(buffer) + " frames at " + std::to_string(rate) +
-          " Hz, more than asked for");
-    deviceWorked_ = true;
-    return true;
+  bool StreamRunning() const { return out_.IsOpen() && !out_.Paused(); }
+
+  void ShowSetUp() {
+    running_ = StreamRunning();
+    shownRate_ = out_.IsOpen() ? out_.Format().rate : 0;
+    shownBuffer_ = out_.BufferFrames();
+    shownPeriod_ = out_.PeriodFrames();
   }
 
-  void Fail(int err, const std::string& what) {
-    Log(what + ": " + snd_strerror(err));
-    pcm_.reset();
-    rate_ = 0;
-    shownRate_.store(0);
-    shownBuffer_.store(0);
-    shownPeriod_.store(0);
-  }
-
-  void Lose(int err, const char* during) {
-    ++losses_;
-    Fail(err, std::string("sound device lost (") + during + ")");
-  }
-
-  // Plays the image until its end, a stop, or the loss of the device.
-  void Stream(const Request& request) {
-    const WaveImageInfo& image = request.image;
-    const size_t frames = image.dataSize / image.blockAlign;
-    size_t position = 0;
-    for (;;) {
-      if (Stopping()) return;
-      const uint32_t volume = volume_.load();  // per chunk: a change is heard at once
-      size_t filled = 0;
-      while (filled < period_) {
-        const size_t n = std::min(size_t(period_) - filled, frames - position);
-        ConvertFrames(image, position, n, volume, chunk_.data() + filled * kChannels);
-        filled += n;
-        position += n;
-        if (position == frames) {
-          if (!request.loop) break;
-          position = 0;
-        }
-      }
-      if (!WriteAll(chunk_.data(), filled)) return;
-      if (!request.loop && position == frames) break;
+  // One round of the worker: bring the stream up for a new sound, write what
+  // the device has room for, or wait for room.
+  void Step() {
+    std::optional<unsigned> wanted;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (current_) wanted = current_->image.sampleRate;
     }
-    PlayOut();
-  }
-
-  // The last chunk is written: follow it with a period of silence, so that a
-  // card running past our data plays nothing stale, and wait until the
-  // image itself has been heard.
-  void PlayOut() {
-    std::fill(chunk_.begin(), chunk_.end(), 0);
-    if (!WriteAll(chunk_.data(), period_)) return;
-    // A sound shorter than the start threshold has not started by itself.
-    if (api_.pcmState(pcm_.get()) == SND_PCM_STATE_PREPARED) api_.pcmStart(pcm_.get());
-    const auto pad = snd_pcm_sframes_t(period_);
-    snd_pcm_sframes_t last = -1;
-    auto progress = std::chrono::steady_clock::now();
-    for (;;) {
-      // An underrun here is the end of the data: it has played out (the pulse
-      // plugin then keeps reporting its last delay). Anything worse shows in
-      // the drop and prepare that follow.
-      if (api_.pcmState(pcm_.get()) == SND_PCM_STATE_XRUN) return;
-      snd_pcm_sframes_t delay = 0;
-      if (api_.pcmDelay(pcm_.get(), &delay) < 0 || delay <= pad) return;
-      const auto now = std::chrono::steady_clock::now();
-      if (delay != last) {
-        last = delay;
-        progress = now;
-      } else if (now - progress > kPlayOutStall) {
-        Log("sound device stopped playing; the sound is ended");
-        return;
-      }
-      const auto ms = std::clamp<long long>((delay - pad) * 1000 / rate_, 1, 20);
-      if (WaitForStop(std::chrono::milliseconds(ms))) return;
+    if (wanted && (!StreamRunning() || out_.Format().rate != *wanted)) {
+      if (!StartStream(*wanted)) return;
     }
+    if (!StreamRunning()) return;
+
+    const snd_pcm_sframes_t avail = out_.Avail();
+    if (avail < 0) {
+      Recover(int(avail));
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    const snd_pcm_uframes_t period = out_.PeriodFrames();
+    // Never ahead of the clock by more than the buffer, whatever the device
+    // takes: a sink that is not paced (a file, the null PCM) would otherwise
+    // take seconds of silence in a moment.
+    const uint64_t due = uint64_t(std::chrono::duration<double>(now - streamStart_).count() *
+                                  out_.Format().rate) + out_.BufferFrames();
+    const uint64_t allowed = due > written_ ? due - written_ : 0;
+    const snd_pcm_uframes_t n =
+        snd_pcm_uframes_t(std::min<uint64_t>({uint64_t(avail), period, allowed}));
+    // Silence goes out only when the device would otherwise run low, so that a
+    // stop and the play that follows it (a knob step) meet in the stream with
+    // nothing between them, however long the step takes.
+    const bool holdSilence = pending_.empty() && out_.Queued() >= 2 * period && !SoundWaiting();
+    if ((n < period && pending_.empty()) || holdSilence) {
+      CheckHeard();
+      CheckIdle(now);
+      if (!StreamRunning()) return;
+      const auto periodTime = std::chrono::milliseconds(1 + period * 1000 / out_.Format().rate);
+      if (holdSilence)
+        out_.Wait(wakeFd_, periodTime / 4 + std::chrono::milliseconds(1), false);
+      else
+        out_.Wait(wakeFd_, periodTime);
+      DrainWake();
+      return;
+    }
+    if (pending_.empty()) Fill(n);
+    const snd_pcm_sframes_t w =
+        out_.Write(pending_.data(), snd_pcm_uframes_t(pending_.size() / kChannels));
+    if (w < 0) {
+      Recover(int(w));
+      return;
+    }
+    written_ += uint64_t(w);
+    pending_.erase(pending_.begin(), pending_.begin() + long(size_t(w) * kChannels));
+    CheckHeard();
   }
 
-  // Writes every frame, recovering underruns and suspends on the way. False
-  // on a stop or when the device is gone.
-  bool WriteAll(const int16_t* frames, size_t count) {
-    while (count > 0) {
-      if (Stopping()) return false;
-      const snd_pcm_sframes_t written = api_.pcmWritei(pcm_.get(), frames, count);
-      if (written > 0) {
-        frames += size_t(written) * kChannels;
-        count -= size_t(written);
+  bool SoundWaiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_.has_value();
+  }
+
+  // Converts the next `frames` frames of the current sound, or silence, into
+  // pending_.
+  void Fill(snd_pcm_uframes_t frames) {
+    pending_.assign(size_t(frames) * kChannels, 0);
+    const uint32_t volume = volume_.load();  // per chunk: a change is heard at once
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t filled = 0;
+    while (current_ && filled < frames) {
+      Sound& sound = *current_;
+      const size_t total = sound.image.dataSize / sound.image.blockAlign;
+      const size_t n = std::min(size_t(frames) - filled, total - sound.position);
+      ConvertFrames(sound.image, sound.position, n, volume, pending_.data() + filled * kChannels);
+      filled += n;
+      sound.position += n;
+      if (sound.position < total) continue;
+      if (sound.loop) {
+        sound.position = 0;
         continue;
       }
-      if (!Recover(written == 0 ? -EAGAIN : int(written))) return false;
-    }
-    return true;
-  }
-
-  bool Recover(int err) {
-    switch (err) {
-      case -EINTR:
-        return true;
-      case -EAGAIN:  // not expected while blocking; do not spin on it
-        return !WaitForStop(std::chrono::milliseconds(1));
-      case -EPIPE: {
-        ++underruns_;
-        const int again = api_.pcmPrepare(pcm_.get());
-        if (again < 0) {
-          Lose(again, "prepare after an underrun");
-          return false;
-        }
-        return true;
+      // Played to its end; a synchronous caller waits until it is heard.
+      if (sound.waits) {
+        tail_ = Tail{sound.serial, written_ + filled};
+        tailProgress_ = Clock::now();
+        tailDelay_ = -1;
+      } else {
+        Finish(sound.serial, false);
       }
-      case -ESTRPIPE:
-        ++suspends_;
-        return Resume();
-      default:
-        Lose(err, "write");
-        return false;
+      current_.reset();
     }
+    if (filled > 0 || current_) lastSound_ = Clock::now();
   }
 
-  // A suspended device comes back by resume, or failing that by prepare;
-  // a stop between the attempts ends the wait.
-  bool Resume() {
-    for (int attempt = 0; attempt < options_.resumeAttempts; ++attempt) {
-      const int err = api_.pcmResume(pcm_.get());
-      if (err == 0) return true;
-      if (err != -EAGAIN) break;
-      if (WaitForStop(options_.resumeWait)) return false;
-    }
-    if (Stopping()) return false;
-    const int err = api_.pcmPrepare(pcm_.get());
+  bool StartStream(unsigned rate) {
+    PcmFormat format;
+    format.channels = kChannels;
+    format.rate = rate;
+    format.latencyUs = options_.latencyUs;
+    const int err = out_.Start(format);
     if (err < 0) {
-      Lose(err, "prepare after a suspend");
+      if (deviceWorked_)
+        Log("no sound device: cannot open \"" + std::string(options_.device) + "\": " +
+            AlsaOutput::Describe(err));
+      deviceWorked_ = false;
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (current_) Finish(current_->serial, true);
+      current_.reset();
+      ShowSetUp();
       return false;
     }
+    deviceWorked_ = true;
+    if (uint64_t(out_.BufferFrames()) * 1000000 > uint64_t(options_.latencyUs) * rate)
+      LogDetail("sound device buffers " + std::to_string(out_.BufferFrames()) + " frames at " +
+                std::to_string(rate) + " Hz, more than asked for");
+    pending_.clear();
+    streamStart_ = Clock::now();
+    lastSound_ = streamStart_;
+    written_ = 0;
+    ShowSetUp();
     return true;
+  }
+
+  void Recover(int err) {
+    if (out_.Recover(err) == 0) {
+      if (out_.Queued() == 0) {
+        // A new or re-prepared stream: count the clock from here. What was
+        // converted but not taken is the sound's next part, and goes there.
+        streamStart_ = Clock::now();
+        written_ = 0;
+        if (tail_) tail_->endFrame = 0;
+      }
+      ShowSetUp();
+      return;
+    }
+    Log("sound device lost: " + AlsaOutput::Describe(err));
+    deviceWorked_ = false;
+    pending_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_) Finish(current_->serial, true);
+    current_.reset();
+    if (tail_) Finish(tail_->serial, true);
+    tail_.reset();
+    ShowSetUp();
+  }
+
+  // A synchronous sound is heard once the frames written after its end are
+  // all that the device still holds.
+  void CheckHeard() {
+    if (!tail_) return;
+    snd_pcm_sframes_t delay = 0;
+    const bool known = out_.Delay(&delay);
+    const Clock::time_point now = Clock::now();
+    bool heard = !known || written_ >= tail_->endFrame + uint64_t(std::max<snd_pcm_sframes_t>(delay, 0));
+    if (!heard) {
+      if (delay != tailDelay_) {
+        tailDelay_ = delay;
+        tailProgress_ = now;
+      } else if (now - tailProgress_ > options_.playOutStall) {
+        Log("sound device stopped playing; the sound is ended");
+        heard = true;
+      }
+    }
+    if (!heard) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Finish(tail_->serial, false);
+    tail_.reset();
+    lastSound_ = now;
+  }
+
+  void CheckIdle(Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_ || tail_ || now - lastSound_ < options_.idleBeforePause) return;
+    out_.Pause();
+    pending_.clear();
+    ShowSetUp();
   }
 
   const AlsaApi& api_;
   const AlsaSoundOptions options_;
-  const std::string device_;
+  int wakeFd_ = -1;
 
-  std::mutex callLock_;  // one PlaySound at a time, up to the start of its sound
-  std::mutex mutex_;     // guards what the caller and the worker hand each other
+  std::mutex mutex_;  // guards what the callers and the worker hand each other
   std::condition_variable wake_;
-  std::atomic<State> state_{State::Idle};  // written under mutex_, read by the worker
-  std::optional<Request> request_;         // under mutex_
-  Start start_ = Start::None;              // under mutex_
-  uint64_t serial_ = 0;                    // under mutex_
-  uint64_t finished_ = 0;                  // under mutex_: the last sound that ended
-  bool quit_ = false;                      // under mutex_
+  std::condition_variable ended_;
+  std::condition_variable done_;
+  std::optional<Sound> current_;  // under mutex_
+  std::optional<Tail> tail_;      // under mutex_
+  uint64_t serial_ = 0;           // under mutex_
+  uint64_t finished_ = 0;         // under mutex_: every sound up to this one is over
+  std::set<uint64_t> failed_;     // under mutex_: synchronous sounds that could not play
+  bool quit_ = false;             // under mutex_
+  bool workerDone_ = false;       // under mutex_
+  Clock::time_point lastSound_;   // under mutex_ (written by the worker)
 
   std::atomic<uint32_t> volume_{0xFFFFFFFF};
-  std::atomic<uint64_t> underruns_{0}, suspends_{0}, losses_{0}, opens_{0};
+  std::atomic<bool> running_{false};
   std::atomic<unsigned> shownRate_{0};
   std::atomic<unsigned long> shownBuffer_{0}, shownPeriod_{0};
 
   // The worker's own.
-  PcmHandle pcm_;
-  unsigned rate_ = 0;
-  snd_pcm_uframes_t period_ = 0;
-  std::vector<int16_t> chunk_;
+  AlsaOutput out_;
+  std::vector<int16_t> pending_;  // converted frames not yet taken by the device
+  Clock::time_point streamStart_;
+  uint64_t written_ = 0;  // frames written since the stream started
+  Clock::time_point tailProgress_;
+  snd_pcm_sframes_t tailDelay_ = -1;
   bool deviceWorked_ = true;
 
-  std::thread worker_;  // started in the constructor, once everything it uses exists
+  std::thread worker_;
 };
 
-AlsaSound::AlsaSound(const char* programName, const AlsaApi& api, AlsaSoundOptions options) {
-  NameStreamAfter(programName);
+AlsaSound::AlsaSound(const AlsaApi& api, AlsaSoundOptions options) {
   RouteAlsaErrorsToLog();
-  engine_ = std::make_unique<Engine>(api, options);
+  engine_ = std::make_shared<Engine>(api, options);
+  engine_->Start(engine_);
 }
 
-AlsaSound::~AlsaSound() = default;
+AlsaSound::~AlsaSound() { engine_->Shutdown(); }
 
 bool AlsaSound::PlaySound(const void* sound, const void*, DWORD flags) {
   return engine_->PlaySound(sound, flags);
@@ -472,8 +484,9 @@ MMRESULT AlsaSound::SetVolume(UINT device, DWORD volume) {
 
 AlsaSoundStatus AlsaSound::Status() const { return engine_->Status(); }
 
-std::unique_ptr<SoundSystem> MakeAlsaSound(const char* programName) {
-  return std::make_unique<AlsaSound>(programName);
+std::unique_ptr<SoundSystem> MakeAlsaSound(const char* programName, const char* iconName) {
+  NameStreamsAfter(programName, iconName);
+  return std::make_unique<AlsaSound>();
 }
 
 }  // namespace platform

@@ -1,31 +1,39 @@
 #include "AlsaWaveOut.h"
 
-#include <alsa/asoundlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "AlsaApi.h"
+#include "AlsaNames.h"
+#include "AlsaOutput.h"
 #include "Log.h"
+#include "Threads.h"
 
 namespace platform {
 namespace {
 
-// Well under the 200 ms a writer of the buffer's other half may take.
-constexpr unsigned kLatencyMicroseconds = 80000;
-// How long the device thread waits for room before it looks again. Some
-// plugins (pulse) do not always wake the wait when room appears, so this
-// stays well under the buffer's length.
-constexpr int kWaitMilliseconds = 10;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Shown for "default" when ALSA's hints do not describe it.
+constexpr const char* kDefaultDeviceName = "ALSA default output";
+// A device without a PCM looks at its clock this often, so that headers
+// come back done close to their time.
+constexpr milliseconds kClockLook{250};
 
 bool PlayableFormat(const WAVEFORMATEX& f) {
   return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
@@ -34,49 +42,111 @@ bool PlayableFormat(const WAVEFORMATEX& f) {
          f.nSamplesPerSec <= 384000 && f.nAvgBytesPerSec == f.nSamplesPerSec * f.nBlockAlign;
 }
 
-void CopyName(const char* name, WAVEOUTCAPSA* caps) {
-  size_t n = std::strlen(name);
-  if (n > MAXPNAMELEN - 1) {
-    n = MAXPNAMELEN - 1;
-    // Never end inside a UTF-8 sequence.
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-  }
-  std::memcpy(caps->szPname, name, n);
-  caps->szPname[n] = '\0';
-}
-
 void MarkDone(WAVEHDR* header) { header->dwFlags = (header->dwFlags | WHDR_DONE) & ~WHDR_INQUEUE; }
 
-// One open device: a thread that feeds the queued headers into the PCM.
-class Stream {
+// Reads header memory as a sound card does. Its owner rewrites the parts that
+// are not playing while the device plays (the contract of Write), so these
+// reads are kept apart from its writes by the clock, not by a lock; the
+// sanitizer is not asked to pair them, and volatile keeps the copy a plain
+// loop that it does not see either.
+__attribute__((no_sanitize("thread"))) void ReadAsDevice(char* out, const char* in, size_t bytes) {
+  const volatile char* from = in;
+  for (size_t i = 0; i < bytes; ++i) out[i] = from[i];
+}
+
+uint64_t Passes(const WAVEHDR* header) {
+  const bool looped = (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
+  return looped && header->dwLoops > 1 ? header->dwLoops : 1;
+}
+
+// Runs `work` on a thread of its own and waits at most `limit` for it; work
+// that a server which does not answer holds is left to end by itself.
+// Without a thread the work runs here.
+template <class Result>
+std::optional<Result> WithinTime(milliseconds limit, std::function<Result()> work) {
+  struct Shared {
+    std::mutex lock;
+    std::condition_variable done;
+    std::optional<Result> result;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::thread thread;
+  if (!StartThread(thread, [shared, work] {
+        Result result = work();
+        std::lock_guard<std::mutex> hold(shared->lock);
+        shared->result = std::move(result);
+        shared->done.notify_all();
+      }))
+    return work();
+  std::unique_lock<std::mutex> hold(shared->lock);
+  const bool finished = shared->done.wait_for(hold, limit, [&] { return shared->result.has_value(); });
+  std::optional<Result> result = shared->result;
+  hold.unlock();
+  if (finished)
+    thread.join();
+  else
+    thread.detach();
+  return result;
+}
+
+struct Probe {
+  int error = 0;
+  std::string name;
+};
+
+// One open device: a thread that plays the queued headers on the clock.
+class Device {
  public:
-  Stream(snd_pcm_t* pcm, WORD blockAlign, WaveOutCallback callback, DWORD_PTR instance)
-      : pcm_(pcm), blockAlign_(blockAlign), callback_(callback), instance_(instance) {
-    snd_pcm_uframes_t buffer = 0;
-    if (snd_pcm_get_params(pcm_, &buffer, &period_) < 0 || period_ == 0) period_ = 1024;
-    thread_ = std::thread([this] { Run(); });
+  Device(const AlsaApi& api, const std::string& pcmName, const AlsaWaveOutOptions& options,
+         const WAVEFORMATEX& format, WaveOutCallback callback, DWORD_PTR instance)
+      : options_(options),
+        pcmName_(pcmName),
+        blockAlign_(format.nBlockAlign),
+        rate_(format.nSamplesPerSec),
+        callback_(callback),
+        instance_(instance),
+        out_(api, pcmName) {
+    pcmFormat_.sample = format.wBitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
+    pcmFormat_.channels = format.nChannels;
+    pcmFormat_.rate = format.nSamplesPerSec;
+    pcmFormat_.latencyUs = options.latencyUs;
+    pcmFormat_.periodsPerWake = options.periodsPerWake;
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   }
 
-  ~Stream() { Shutdown(); }
-
-  // Ends the device thread and closes the PCM; what ALSA still buffers is
-  // dropped.
-  void Shutdown() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      quitting_ = true;
-    }
-    wake_.notify_all();
-    if (!thread_.joinable()) return;
-    thread_.join();
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
+  ~Device() {
+    if (wakeFd_ >= 0) close(wakeFd_);
   }
 
   HWAVEOUT Handle() { return reinterpret_cast<HWAVEOUT>(this); }
 
   void Send(UINT message, DWORD_PTR param) {
     if (callback_) callback_(Handle(), message, instance_, param, 0);
+  }
+
+  // Starts the device thread, which opens the PCM, and waits a bounded time
+  // for the open. The thread keeps its own reference: one left behind by a
+  // close outlives the device's handle.
+  MMRESULT Start(const std::shared_ptr<Device>& self) {
+    std::thread thread;
+    if (!StartThread(thread, [self] { self->Run(); })) return MMSYSERR_NOMEM;
+    thread_ = std::move(thread);
+    std::unique_lock<std::mutex> hold(lock_);
+    if (!changed_.wait_for(hold, options_.startUpWait, [&] { return opened_; })) {
+      quit_ = true;
+      hold.unlock();
+      Wake();
+      thread_.detach();
+      Log("wave output: \"" + pcmName_ + "\" does not answer");
+      return MMSYSERR_NODRIVER;
+    }
+    const int error = openError_;
+    hold.unlock();
+    if (error == 0) return MMSYSERR_NOERROR;
+    thread_.join();
+    Log("wave output: cannot open \"" + pcmName_ + "\": " + AlsaOutput::Describe(error));
+    if (error == -EBUSY) return MMSYSERR_ALLOCATED;
+    return error == -EINVAL ? WAVERR_BADFORMAT : MMSYSERR_NODRIVER;
   }
 
   MMRESULT Prepare(WAVEHDR* header) {
@@ -99,17 +169,40 @@ class Stream {
       if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
       header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
       header->lpNext = nullptr;
+      const Clock::time_point now = Clock::now();
+      // An idle device starts its clock now; one still playing the end of
+      // the last header plays this one right after it.
+      if (!running_ || (queue_.empty() && ClockFrame(now) >= handed_)) {
+        running_ = true;
+        freshStart_ = true;
+        start_ = now;
+        handed_ = 0;
+        offset_ = 0;
+        passesPlayed_ = 0;
+      }
       queue_.push_back(header);
     }
-    wake_.notify_all();
+    Wake();
     return MMSYSERR_NOERROR;
   }
 
+  // Returns at once: from here on nothing reads the headers' memory, and the
+  // device thread drops what ALSA still holds when it next runs.
   void Reset() {
-    std::unique_lock<std::mutex> hold(lock_);
-    resetting_ = true;
-    wake_.notify_all();
-    wake_.wait(hold, [this] { return !resetting_; });
+    std::vector<WAVEHDR*> done;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done.assign(queue_.begin(), queue_.end());
+      queue_.clear();
+      for (WAVEHDR* header : done) MarkDone(header);
+      offset_ = 0;
+      passesPlayed_ = 0;
+      running_ = false;
+      freshStart_ = false;
+      dropAsked_ = true;
+    }
+    Wake();
+    for (WAVEHDR* header : done) Send(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
   }
 
   bool Queued() {
@@ -117,235 +210,473 @@ class Stream {
     return !queue_.empty();
   }
 
- private:
-  void Run() {
+  // Ends the device thread, waiting for it a bounded time.
+  void Shutdown() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      quit_ = true;
+    }
+    Wake();
+    if (!thread_.joinable()) return;
     std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-      wake_.wait(hold, [this] { return quitting_ || resetting_ || !queue_.empty(); });
-      if (quitting_) return;
-      if (resetting_) {
-        snd_pcm_drop(pcm_);
-        snd_pcm_prepare(pcm_);
-        FinishAll(hold);
-        resetting_ = false;
-        wake_.notify_all();
-        continue;
-      }
-      WAVEHDR* header = queue_.front();
-      const DWORD length = header->dwBufferLength / blockAlign_ * blockAlign_;
-      const char* data = header->lpData + offset_;
-      const snd_pcm_uframes_t frames = (length - offset_) / blockAlign_;
-      const bool resuming = idle_;
-      idle_ = false;
-      hold.unlock();
-      const snd_pcm_sframes_t played = frames ? Play(data, frames, resuming) : 0;
-      hold.lock();
-      if (resetting_) continue;
-      if (played < 0) {
-        Log(std::string("wave output: the device failed: ") + snd_strerror(static_cast<int>(played)));
-        FinishAll(hold);
-        continue;
-      }
-      offset_ += static_cast<DWORD>(played) * blockAlign_;
-      if (offset_ < length) continue;
-      offset_ = 0;
-      const bool looped = (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) ==
-                          (WHDR_BEGINLOOP | WHDR_ENDLOOP);
-      if (looped && ++loopsPlayed_ < header->dwLoops) continue;
-      loopsPlayed_ = 0;
-      queue_.pop_front();
-      MarkDone(header);
-      idle_ = queue_.empty();
-      hold.unlock();
-      Send(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
-      hold.lock();
-    }
-  }
-
-  // Hands every queued header back; called on the device thread, under lock.
-  void FinishAll(std::unique_lock<std::mutex>& hold) {
-    std::vector<WAVEHDR*> done(queue_.begin(), queue_.end());
-    queue_.clear();
-    offset_ = 0;
-    loopsPlayed_ = 0;
-    idle_ = true;
-    for (WAVEHDR* header : done) MarkDone(header);
+    const bool ended = changed_.wait_for(hold, options_.closeWait, [&] { return threadDone_; });
     hold.unlock();
-    for (WAVEHDR* header : done) Send(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
-    hold.lock();
-  }
-
-  // Writes what fits of `frames`; the frames written, or a negative error
-  // when the device is lost. Only the device thread touches the PCM.
-  snd_pcm_sframes_t Play(const char* data, snd_pcm_uframes_t frames, bool resuming) {
-    // Running dry between headers is not a fault.
-    if (resuming && snd_pcm_state(pcm_) == SND_PCM_STATE_XRUN) snd_pcm_prepare(pcm_);
-    snd_pcm_sframes_t written = snd_pcm_avail_update(pcm_);
-    if (written == 0) {
-      snd_pcm_wait(pcm_, kWaitMilliseconds);
-      return 0;
+    if (ended) {
+      thread_.join();
+    } else {
+      Log("wave output: the sound server does not answer; the stream is left to close by itself");
+      thread_.detach();
     }
-    // A period at most, and never more than the room reported: the pulse
-    // plugin skips sound after a first write of more than a period.
-    if (written > 0)
-      written = snd_pcm_writei(pcm_, data,
-                               std::min({frames, period_, static_cast<snd_pcm_uframes_t>(written)}));
-    if (written >= 0 || written == -EAGAIN) return written < 0 ? 0 : written;
-    const int error = static_cast<int>(written);
-    if (snd_pcm_recover(pcm_, error, 1) < 0) return error;
-    ++underruns_;
-    Log("wave output: " + std::string(snd_strerror(error)) + ", recovered (" +
-        std::to_string(underruns_) + " so far)");
-    return 0;
   }
 
-  snd_pcm_t* const pcm_;
+ private:
+  // --- the device thread ------------------------------------------------------
+
+  void Run() {
+    const int error = out_.Start(pcmFormat_);
+    // Open but silent until the first header: corked, so that the server's
+    // mixers do not list this program as playing (the first write then
+    // replaces the stream).
+    if (error == 0) out_.Pause();
+    bool go;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      opened_ = true;
+      openError_ = error;
+      go = error == 0 && !quit_;
+    }
+    changed_.notify_all();
+    if (error == 0) Configure();
+    while (go && Step()) {
+    }
+    LogDetail("wave output: " + std::to_string(steps_) + " wakes, " + std::to_string(moves_) +
+              " moves to the clock, " + std::to_string(out_.Counts().underruns.load()) + " underruns");
+    out_.Close();
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      threadDone_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  void Configure() {
+    period_ = std::max<int64_t>(1, int64_t(out_.PeriodFrames()));
+    const int64_t buffer = std::max<int64_t>(1, int64_t(out_.BufferFrames()));
+    wake_ = std::min(buffer, period_ * std::max(1u, options_.periodsPerWake));
+    tolerance_ = std::max<int64_t>(options_.tolerance.count() * int64_t(rate_) / 1000, 2 * period_);
+    lead_ = buffer + tolerance_;
+  }
+
+  // One round: drop after a reset, rest while idle, follow the clock while
+  // the device is away, or feed ALSA. False once the device is closing.
+  bool Step() {
+    ++steps_;
+    const Clock::time_point now = Clock::now();
+    bool drop, running;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (quit_) return false;
+      drop = std::exchange(dropAsked_, false);
+      if (running_ && queue_.empty() && ClockFrame(now) >= handed_) running_ = false;
+      running = running_;
+    }
+    if (drop || !running) {
+      // A running stream is corked when nothing plays, so that the server
+      // and its mixers see this program silent.
+      pending_.clear();
+      filling_ = false;
+      out_.Pause();
+      if (!drop) Sleep(std::nullopt);
+      return true;
+    }
+    if (!Ready(now)) {
+      FollowClock(now);
+      return true;
+    }
+    Feed(now);
+    return true;
+  }
+
+  // The output open and running; false while the device is away.
+  bool Ready(Clock::time_point now) {
+    if (out_.IsOpen() && !out_.Paused()) return true;
+    if (lost_ && now < nextOpen_) return false;
+    const int error = out_.Start(pcmFormat_);
+    if (error != 0) {
+      Lose(error, now);
+      return false;
+    }
+    Configure();
+    pending_.clear();
+    if (lost_) LogDetail("wave output: the sound device is back");
+    lost_ = false;
+    return true;
+  }
+
+  void Lose(int error, Clock::time_point now) {
+    pending_.clear();
+    filling_ = false;
+    nextOpen_ = now + options_.reopenEvery;
+    if (!lost_)
+      Log("wave output: the sound device went away (" + AlsaOutput::Describe(error) +
+          "); silent until it is back");
+    else
+      LogDetail("wave output: the sound device is still away (" + AlsaOutput::Describe(error) + ")");
+    lost_ = true;
+  }
+
+  // Without a device the clock goes on: the headers are read past as a
+  // device would play them, and come back done on time.
+  void FollowClock(Clock::time_point now) {
+    std::vector<WAVEHDR*> done;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      freshStart_ = false;
+      const int64_t behind = ClockFrame(now) - handed_;
+      if (behind > 0) Take(uint64_t(behind), nullptr, done);
+    }
+    SendDone(done);
+    const auto untilOpen = std::chrono::duration_cast<milliseconds>(nextOpen_ - now) + milliseconds(1);
+    Sleep(std::clamp(untilOpen, milliseconds(1), kClockLook));
+  }
+
+  void Feed(Clock::time_point now) {
+    const snd_pcm_sframes_t avail = out_.Avail();
+    if (avail < 0) {
+      Recover(int(avail), now);
+      return;
+    }
+    const int64_t queued = int64_t(out_.Queued());
+    const int64_t pendingFrames = int64_t(pending_.size() / blockAlign_);
+    const bool room = avail >= wake_ || (filling_ && avail > 0);
+    std::vector<WAVEHDR*> done;
+    int64_t early = 0;  // frames to wait for on the clock before taking more
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      // What ALSA still holds of the last header plays before this start.
+      if (std::exchange(freshStart_, false)) start_ += FramesTime(queued + pendingFrames);
+      // The frame written next is heard once ALSA has played what it holds;
+      // a device playing since the start would be at `target` by then.
+      const int64_t target = ClockFrame(now) + queued;
+      const int64_t next = handed_ - pendingFrames;
+      // Behind: the device took less than the clock (a stall), and the
+      // frames it is missing are skipped. Ahead: it took more, for a while
+      // (a sink catching up after a stall takes its whole buffer at once,
+      // a file everything); only beyond a buffer's worth is that a clock
+      // of its own, and the frames are read again.
+      if (target - next > tolerance_ || next - target > lead_) {
+        pending_.clear();
+        const int64_t before = handed_;
+        Move(target - handed_, done);
+        moves_ += handed_ != before;
+      }
+      if (pending_.empty() && room) {
+        if (queue_.empty()) {
+          // The last header is taken; the clock has still to play it out.
+          early = std::max<int64_t>(1, handed_ - ClockFrame(now));
+        } else {
+          // Never further ahead of the clock than that: a sink that is
+          // not paced (a file) would take everything at once.
+          const int64_t allowed = target + lead_ - handed_;
+          const int64_t least = std::min<int64_t>(avail, period_);
+          early = least - allowed;
+          if (early <= 0) {
+            const int64_t frames = std::min<int64_t>(avail, allowed);
+            pending_.resize(size_t(frames) * blockAlign_);
+            const uint64_t taken = Take(uint64_t(frames), pending_.data(), done);
+            pending_.resize(size_t(taken) * blockAlign_);
+          }
+        }
+      }
+    }
+    SendDone(done);
+    if (!pending_.empty() && room) {
+      const snd_pcm_uframes_t frames = std::min<snd_pcm_uframes_t>(pending_.size() / blockAlign_, avail);
+      const snd_pcm_sframes_t written = out_.Write(pending_.data(), frames);
+      if (written < 0) {
+        Recover(int(written), now);
+        return;
+      }
+      pending_.erase(pending_.begin(), pending_.begin() + long(size_t(written) * blockAlign_));
+      filling_ = true;
+      // Full now: asking again before a wake's worth has played costs a
+      // round in the plugin for nothing.
+      if (snd_pcm_sframes_t(written) == avail) {
+        filling_ = false;
+        Sleep(Milliseconds(wake_));
+      }
+      return;
+    }
+    if (early > 0) {
+      Sleep(Milliseconds(early));
+      return;
+    }
+    filling_ = false;
+    Sleep(Milliseconds(wake_ - avail));
+  }
+
+  void Recover(int error, Clock::time_point now) {
+    filling_ = false;
+    const int result = out_.Recover(error);
+    if (result != 0) Lose(result, now);
+  }
+
+  void SendDone(const std::vector<WAVEHDR*>& done) {
+    for (WAVEHDR* header : done) Send(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
+  }
+
+  // Sleeps until woken or until `timeout` has passed (none: until woken). The
+  // device is waited for by the clock, not by polling the PCM: the pulse
+  // plugin wakes a poll for every period that has room, whatever the wake
+  // size asks for.
+  void Sleep(std::optional<milliseconds> timeout) {
+    int limit = timeout ? int(std::max<int64_t>(0, timeout->count())) : -1;
+    if (wakeFd_ < 0) limit = limit < 0 ? 50 : std::min(limit, 50);
+    pollfd fd{wakeFd_, POLLIN, 0};
+    if (poll(&fd, wakeFd_ >= 0 ? 1 : 0, limit) > 0) {
+      uint64_t count;
+      [[maybe_unused]] const ssize_t n = read(wakeFd_, &count, sizeof count);
+    }
+  }
+
+  void Wake() {
+    const uint64_t one = 1;
+    if (wakeFd_ >= 0) [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
+  }
+
+  Clock::duration FramesTime(int64_t frames) const {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frames) / rate_));
+  }
+  // The playing time of `frames`, rounded up to the next millisecond.
+  milliseconds Milliseconds(int64_t frames) const {
+    return std::chrono::duration_cast<milliseconds>(FramesTime(frames)) + milliseconds(1);
+  }
+
+  // --- under lock_ -------------------------------------------------------------
+
+  // The frame a device playing since start_ plays at `now`.
+  int64_t ClockFrame(Clock::time_point now) const {
+    return int64_t(std::floor(std::chrono::duration<double>(now - start_).count() * rate_));
+  }
+
+  // Moves the read position `frames` on through the queue, copying them to
+  // `out` unless it is null; finished headers go to `done`. Returns the
+  // frames moved, fewer when the queue runs out.
+  uint64_t Take(uint64_t frames, char* out, std::vector<WAVEHDR*>& done) {
+    uint64_t moved = 0;
+    while (moved < frames && !queue_.empty()) {
+      WAVEHDR* header = queue_.front();
+      const uint64_t perPass = header->dwBufferLength / blockAlign_;
+      if (perPass > 0) {
+        const uint64_t n = std::min(frames - moved, perPass - offset_);
+        if (out) ReadAsDevice(out + moved * blockAlign_, header->lpData + offset_ * blockAlign_, n * blockAlign_);
+        moved += n;
+        offset_ += n;
+        if (offset_ < perPass) continue;
+        offset_ = 0;
+        ++passesPlayed_;
+        if (!out) {
+          const uint64_t whole = std::min((frames - moved) / perPass, Passes(header) - passesPlayed_);
+          passesPlayed_ += whole;
+          moved += whole * perPass;
+        }
+        if (passesPlayed_ < Passes(header)) continue;
+      }
+      queue_.pop_front();
+      passesPlayed_ = 0;
+      offset_ = 0;
+      MarkDone(header);
+      done.push_back(header);
+    }
+    handed_ += int64_t(moved);
+    return moved;
+  }
+
+  // Forward through the queue as a device would play it; back only within
+  // the pass being played, whose memory is still the device's.
+  void Move(int64_t frames, std::vector<WAVEHDR*>& done) {
+    if (frames > 0) {
+      Take(uint64_t(frames), nullptr, done);
+      return;
+    }
+    const int64_t back = std::min<int64_t>(-frames, int64_t(offset_));
+    offset_ -= uint64_t(back);
+    handed_ -= back;
+  }
+
+  const AlsaWaveOutOptions options_;
+  const std::string pcmName_;
   const WORD blockAlign_;
+  const DWORD rate_;
   const WaveOutCallback callback_;
   const DWORD_PTR instance_;
+  PcmFormat pcmFormat_;
+  int wakeFd_ = -1;
+  std::thread thread_;  // the caller's
 
   std::mutex lock_;
-  std::condition_variable wake_;
+  std::condition_variable changed_;
+  // Under lock_.
   std::deque<WAVEHDR*> queue_;
-  DWORD offset_ = 0;       // bytes of the front header already handed to ALSA in this pass
-  DWORD loopsPlayed_ = 0;  // passes of the front header completed
-  bool idle_ = true;       // nothing queued since the last header ended
-  bool resetting_ = false;
-  bool quitting_ = false;
-  snd_pcm_uframes_t period_ = 0;
-  unsigned underruns_ = 0;  // device thread only
-  std::thread thread_;
+  uint64_t offset_ = 0;        // frames of the front header's pass already taken
+  uint64_t passesPlayed_ = 0;  // passes of the front header completed
+  bool running_ = false;       // the clock runs: something queued or still playing
+  bool freshStart_ = false;    // the clock started and the device thread has not seen it
+  Clock::time_point start_;    // where the clock counts from
+  int64_t handed_ = 0;         // frames taken from the queue since start_
+  bool dropAsked_ = false;
+  bool quit_ = false;
+  bool opened_ = false;
+  int openError_ = 0;
+  bool threadDone_ = false;
+
+  // The device thread's own.
+  AlsaOutput out_;
+  int64_t period_ = 1, wake_ = 1;
+  int64_t tolerance_ = 1;  // behind the clock
+  int64_t lead_ = 1;       // ahead of it: the buffer and the tolerance
+  std::vector<char> pending_;  // taken from the queue, not yet taken by ALSA
+  bool filling_ = false;       // writing until ALSA's buffer is full again
+  bool lost_ = false;
+  Clock::time_point nextOpen_;
+  uint64_t steps_ = 0, moves_ = 0;
 };
 
 class AlsaWaveOut final : public WaveOutDevice {
  public:
-  explicit AlsaWaveOut(std::string pcmName) : pcmName_(std::move(pcmName)) { RouteAlsaErrorsToLog(); }
+  AlsaWaveOut(std::string pcmName, const AlsaApi& api, AlsaWaveOutOptions options)
+      : pcmName_(std::move(pcmName)), api_(api), options_(options) {
+    RouteAlsaErrorsToLog();
+  }
 
   ~AlsaWaveOut() override {
-    std::lock_guard<std::mutex> hold(lock_);
-    streams_.clear();
+    std::map<HWAVEOUT, std::shared_ptr<Device>> left;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      left.swap(devices_);
+    }
+    for (auto& [handle, device] : left) device->Shutdown();
   }
 
   UINT GetNumDevs() override {
-    snd_pcm_t* pcm = nullptr;
-    const int error = OpenPcm(&pcm);
-    if (error == 0) snd_pcm_close(pcm);
-    return error == 0 || error == -EBUSY ? 1 : 0;
+    const Probe probe = ProbeDevice(false);
+    if (probe.error == 0 || probe.error == -EBUSY) return 1;
+    Log("wave output: no sound device: cannot open \"" + pcmName_ + "\": " + AlsaOutput::Describe(probe.error));
+    return 0;
   }
 
   MMRESULT GetDevCaps(UINT device, WAVEOUTCAPSA* caps, UINT size) override {
     if (device != 0 && device != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
     if (!caps || size < sizeof(WAVEOUTCAPSA)) return MMSYSERR_INVALPARAM;
-    snd_pcm_t* pcm = nullptr;
-    const int error = OpenPcm(&pcm);
-    if (error < 0 && error != -EBUSY) return MMSYSERR_NODRIVER;
+    const Probe probe = ProbeDevice(true);
+    if (probe.error < 0 && probe.error != -EBUSY) return MMSYSERR_NODRIVER;
     WAVEOUTCAPSA filled{};
+    std::memcpy(filled.szPname, probe.name.c_str(), std::min<size_t>(probe.name.size(), MAXPNAMELEN - 1));
     filled.wChannels = 2;
-    if (pcm) {
-      snd_pcm_info_t* info = nullptr;
-      snd_pcm_info_alloca(&info);
-      const char* name = snd_pcm_info(pcm, info) == 0 ? snd_pcm_info_get_name(info) : "";
-      CopyName(name && *name ? name : snd_pcm_name(pcm), &filled);
-      snd_pcm_close(pcm);
-    } else {
-      CopyName(pcmName_.c_str(), &filled);
-    }
     *caps = filled;
     return MMSYSERR_NOERROR;
   }
 
-  MMRESULT Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+  MMRESULT Open(HWAVEOUT* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                 DWORD_PTR instance, DWORD flags) override {
-    if (!device || !format) return MMSYSERR_INVALPARAM;
+    if (!handle || !format) return MMSYSERR_INVALPARAM;
     if (deviceId != 0 && deviceId != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
     const DWORD kind = flags & CALLBACK_TYPEMASK;
     if ((flags & ~CALLBACK_TYPEMASK) != 0 || (kind != CALLBACK_NULL && kind != CALLBACK_FUNCTION) ||
         (kind == CALLBACK_FUNCTION && callback == 0))
       return MMSYSERR_INVALFLAG;
     if (!PlayableFormat(*format)) return WAVERR_BADFORMAT;
-    snd_pcm_t* pcm = nullptr;
-    const int error = OpenPcm(&pcm);
-    if (error == -EBUSY) return MMSYSERR_ALLOCATED;
-    if (error < 0) return MMSYSERR_NODRIVER;
-    const snd_pcm_format_t sampleFormat =
-        format->wBitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
-    if (snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format->nChannels,
-                           format->nSamplesPerSec, 1, kLatencyMicroseconds) < 0) {
-      snd_pcm_close(pcm);
-      return WAVERR_BADFORMAT;
-    }
-    auto stream = std::make_shared<Stream>(
-        pcm, format->nBlockAlign,
+    auto device = std::make_shared<Device>(
+        api_, pcmName_, options_, *format,
         kind == CALLBACK_FUNCTION ? reinterpret_cast<WaveOutCallback>(callback) : nullptr, instance);
-    *device = stream->Handle();
+    if (const MMRESULT result = device->Start(device); result != MMSYSERR_NOERROR) return result;
+    *handle = device->Handle();
     {
       std::lock_guard<std::mutex> hold(lock_);
-      streams_.emplace(*device, stream);
+      devices_.emplace(*handle, device);
     }
-    stream->Send(WOM_OPEN, 0);
+    device->Send(WOM_OPEN, 0);
     return MMSYSERR_NOERROR;
   }
 
   MMRESULT PrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size) override {
-    return WithHeader(device, header, size, &Stream::Prepare);
+    return WithHeader(device, header, size, &Device::Prepare);
   }
   MMRESULT UnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size) override {
-    return WithHeader(device, header, size, &Stream::Unprepare);
+    return WithHeader(device, header, size, &Device::Unprepare);
   }
   MMRESULT Write(HWAVEOUT device, WAVEHDR* header, UINT size) override {
-    return WithHeader(device, header, size, &Stream::Write);
+    return WithHeader(device, header, size, &Device::Write);
   }
 
-  MMRESULT Reset(HWAVEOUT device) override {
-    std::shared_ptr<Stream> stream = Find(device);
-    if (!stream) return MMSYSERR_INVALHANDLE;
-    stream->Reset();
+  MMRESULT Reset(HWAVEOUT handle) override {
+    std::shared_ptr<Device> device = Find(handle);
+    if (!device) return MMSYSERR_INVALHANDLE;
+    device->Reset();
     return MMSYSERR_NOERROR;
   }
 
-  MMRESULT Close(HWAVEOUT device) override {
-    std::shared_ptr<Stream> stream;
+  MMRESULT Close(HWAVEOUT handle) override {
+    std::shared_ptr<Device> device;
     {
       std::lock_guard<std::mutex> hold(lock_);
-      auto it = streams_.find(device);
-      if (it == streams_.end()) return MMSYSERR_INVALHANDLE;
+      auto it = devices_.find(handle);
+      if (it == devices_.end()) return MMSYSERR_INVALHANDLE;
       if (it->second->Queued()) return WAVERR_STILLPLAYING;
-      stream = std::move(it->second);
-      streams_.erase(it);
+      device = std::move(it->second);
+      devices_.erase(it);
     }
-    stream->Shutdown();
-    stream->Send(WOM_CLOSE, 0);
+    device->Shutdown();
+    device->Send(WOM_CLOSE, 0);
     return MMSYSERR_NOERROR;
   }
 
  private:
-  int OpenPcm(snd_pcm_t** pcm) {
-    return snd_pcm_open(pcm, pcmName_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  // Opens and closes the PCM to see that it is there, and reads its name,
+  // for a bounded time: a server that does not answer counts as no device.
+  Probe ProbeDevice(bool withName) {
+    // What a probe left behind uses outlives this backend: the table is static.
+    const AlsaApi* api = &api_;
+    std::optional<Probe> probe = WithinTime<Probe>(options_.startUpWait, [api, pcmName = pcmName_, withName] {
+      Probe result;
+      snd_pcm_t* pcm = nullptr;
+      result.error = api->pcmOpen(&pcm, pcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+      if (result.error == 0) api->pcmClose(pcm);
+      if (withName && (result.error == 0 || result.error == -EBUSY))
+        result.name = DescribedDeviceName(*api, pcmName.c_str(),
+                                          pcmName == "default" ? kDefaultDeviceName : DeviceNameFrom(pcmName.c_str()).c_str());
+      return result;
+    });
+    if (probe) return *probe;
+    Log("wave output: \"" + pcmName_ + "\" does not answer");
+    return Probe{-ETIMEDOUT, {}};
   }
 
-  std::shared_ptr<Stream> Find(HWAVEOUT device) {
+  std::shared_ptr<Device> Find(HWAVEOUT handle) {
     std::lock_guard<std::mutex> hold(lock_);
-    auto it = streams_.find(device);
-    return it == streams_.end() ? nullptr : it->second;
+    auto it = devices_.find(handle);
+    return it == devices_.end() ? nullptr : it->second;
   }
 
-  MMRESULT WithHeader(HWAVEOUT device, WAVEHDR* header, UINT size,
-                      MMRESULT (Stream::*action)(WAVEHDR*)) {
-    std::shared_ptr<Stream> stream = Find(device);
-    if (!stream) return MMSYSERR_INVALHANDLE;
+  MMRESULT WithHeader(HWAVEOUT handle, WAVEHDR* header, UINT size, MMRESULT (Device::*action)(WAVEHDR*)) {
+    std::shared_ptr<Device> device = Find(handle);
+    if (!device) return MMSYSERR_INVALHANDLE;
     if (!header || size < sizeof(WAVEHDR) || !header->lpData) return MMSYSERR_INVALPARAM;
-    return ((*stream).*action)(header);
+    return ((*device).*action)(header);
   }
 
   const std::string pcmName_;
+  const AlsaApi& api_;
+  const AlsaWaveOutOptions options_;
   std::mutex lock_;
-  std::map<HWAVEOUT, std::shared_ptr<Stream>> streams_;
+  std::map<HWAVEOUT, std::shared_ptr<Device>> devices_;
 };
 
 }  // namespace
 
-std::unique_ptr<WaveOutDevice> MakeAlsaWaveOut(std::string pcmName) {
-  return std::make_unique<AlsaWaveOut>(std::move(pcmName));
+std::unique_ptr<WaveOutDevice> MakeAlsaWaveOut(std::string pcmName, const AlsaApi& api,
+                                               AlsaWaveOutOptions options) {
+  return std::make_unique<AlsaWaveOut>(std::move(pcmName), api, options);
 }
 
 }  // namespace platform

@@ -1,15 +1,50 @@
 // Wave output streaming on ALSA. Device 0 is the PCM named at construction
-// ("default" in the programs). The device keeps at most 80 ms of sound in
-// ALSA's buffer, so a header's memory is read at most that long before it is
-// heard.
+// ("default" in the programs).
+//
+// Each open device reads its queued headers on the real clock, as a sound
+// card reads its buffer: from the moment a header is written to an idle
+// device, the frame handed to ALSA is the one that such a card would be
+// playing by the time ALSA plays it. A sound server that takes its data late
+// (a stream that starts slowly, a stall, an underrun) costs one jump to where
+// the card would be, never a lasting lag behind the clock that a writer of
+// the buffer keeps its time by. Header memory is read at most `latencyUs`
+// plus the tolerance ahead of that clock, and never behind it by more than
+// the tolerance.
+//
+// A device thread owns the PCM. No call waits for it or for the sound server:
+// a reset hands the headers back at once and the thread drops what ALSA holds
+// later; a close waits a little for the thread and otherwise leaves it to end
+// by itself. The start-up calls (count, capabilities, open) wait for the
+// server a bounded time. A device that goes away keeps its clock (headers
+// come back done on time) and is reopened in the background.
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "AlsaApi.h"
 #include "WaveOut.h"
 
 namespace platform {
 
-std::unique_ptr<WaveOutDevice> MakeAlsaWaveOut(std::string pcmName = "default");
+struct AlsaWaveOutOptions {
+  // The most sound ALSA may hold buffered.
+  unsigned latencyUs = 100000;
+  // The device thread wakes when this many periods have room.
+  unsigned periodsPerWake = 2;
+  // How far the frames handed may stray from the clock before they are moved
+  // back into step; at least two periods.
+  std::chrono::milliseconds tolerance{40};
+  // A lost device is reopened at most this often while headers are queued.
+  std::chrono::milliseconds reopenEvery{1000};
+  // How long a close waits for the device thread before leaving it behind.
+  std::chrono::milliseconds closeWait{300};
+  // How long the start-up calls wait for a device that does not answer.
+  std::chrono::milliseconds startUpWait{5000};
+};
+
+std::unique_ptr<WaveOutDevice> MakeAlsaWaveOut(std::string pcmName = "default",
+                                               const AlsaApi& api = RealAlsaApi(),
+                                               AlsaWaveOutOptions options = {});
 
 }  // namespace platform

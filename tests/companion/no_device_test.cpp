@@ -1,5 +1,5 @@
-// The program on the real ALSA backend where ALSA's own configuration knows no
-// output device (ALSA_CONFIG_PATH points at an empty one, no sound server):
+// The program on the real ALSA backend where ALSA knows no output device (a
+// configuration of the test's own that defines none, and no sound server):
 // only the box "Can not find waveform output device." is shown, never the
 // dialog, and the exit code is 0. Message boxes are recorded rather than shown.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "AlsaWaveOut.h"
 #include "EngineFixture.h"
+#include "OwnAlsaConfiguration.h"
 #include "Program.h"
 #include "RecordingMessageBoxes.h"
 #include "ShownWindows.h"

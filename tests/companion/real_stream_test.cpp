@@ -1,41 +1,301 @@
-// The engine on the real ALSA backend and timers, played into the null sink
-// of a private PulseAudio server (tests/support/with-pulse.sh) and recorded
-// from its monitor. The sink resamples and has a long fixed latency, so the
-// checks are on content: a sine of exactly 44100 / P Hz whose phase never
-// jumps (no gap, no repeat, across halves and loop points), then one clean
-// switch to the rebuilt table.
+// The engine on the real ALSA backend and timers, played into the 44100 Hz
+// null sink of a private PulseAudio server (tests/support/with-pulse.sh) and
+// recorded from its monitor at the recorder's default latency, so the
+// recording holds the exact samples. A 1000 Hz table has a period of 44
+// samples: once the sound is in step, every recorded sample equals the one 44
+// earlier, across halves and loop points, and any gap, repeat or jump of the
+// read position shows as a break.
 //
-// The null sink takes its first 80 ms and then asks for nothing for about a
-// second; the refills meanwhile rewrite the buffer as they must, so the sound
-// jumps once at its very start. The checks begin after that settling time.
+// The faults shown here: a server that takes a new stream's data late (it
+// takes 80 ms, then nothing for up to two seconds), a server frozen for
+// 0.3 s, a server that dies and comes back, and a stop while the server is
+// frozen.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <condition_variable>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <mutex>
 #include <numbers>
+#include <string>
 #include <thread>
 
 #include "AlsaWaveOut.h"
 #include "EngineFixture.h"
+#include "Log.h"
 #include "SteadyTimers.h"
-
-extern char** environ;
+#include "alsa/PulseRecording.h"
+#include "alsa/Watchdog.h"
 
 namespace tirvel::testing {
 namespace {
 
-constexpr double kRecordRate = 48000;  // the sink's own rate: no second resampling
-constexpr size_t kWindow = 480;        // 10 ms
-constexpr double kLevel = 8191;        // 50 % sine
+using alsatest::Breaks;
+using alsatest::kRecordRate;
+using alsatest::Recorder;
+using alsatest::Server;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr size_t kPeriod = 44;      // 1000 Hz
+constexpr double kLevel = 8191;     // 50 % sine
+constexpr int kTonePeak = 8000;     // the recorded tone reaches this
+
+size_t Samples(double seconds) { return size_t(seconds * kRecordRate); }
+double Seconds(size_t samples) { return double(samples) / kRecordRate; }
+
+bool ServerAnswers() { return std::system("pactl info >/dev/null 2>&1") == 0; }
+
+// This process's streams on the server, each as "Corked: yes" or "no".
+std::vector<std::string> OurStreams() {
+  std::vector<std::string> corked;
+  for (auto& input : alsatest::SinkInputs())
+    if (input["application.process.id"] == std::to_string(getpid())) corked.push_back(input["Corked"]);
+  return corked;
+}
+
+bool PlayingOnServer() { return OurStreams() == std::vector<std::string>{"no"}; }
+
+// Waits up to `limit` for what the server lists of this process to be `wanted`.
+bool ServerLists(const std::vector<std::string>& wanted, seconds limit) {
+  const Clock::time_point until = Clock::now() + limit;
+  while (OurStreams() != wanted) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return true;
+}
+
+// The first sample of the tone in a recording, or its size when it has none.
+size_t FirstSound(const std::vector<int16_t>& x, size_t from = 0) {
+  for (size_t n = from; n < x.size(); ++n)
+    if (std::abs(int(x[n])) > alsatest::kActive) return n;
+  return x.size();
+}
+
+std::string Where(const std::vector<size_t>& breaks, size_t origin) {
+  std::string out;
+  for (size_t i = 0; i < breaks.size() && i < 8; ++i)
+    out += std::to_string(int(1000 * (Seconds(breaks[i]) - Seconds(origin)))) + " ms; ";
+  return out + "(" + std::to_string(breaks.size()) + " in all)";
+}
+
+// Where wall time `t` falls in a recording, counted back from the tone's end,
+// which is the stop at `stopped`. The sink keeps time while a stream plays;
+// before that, while it sleeps, it records nothing at all, so counting from
+// the first sound would count the server's slow start as playing time.
+size_t IndexAt(const std::vector<int16_t>& x, Clock::time_point t, Clock::time_point stopped) {
+  size_t end = x.size();
+  while (end > 0 && std::abs(int(x[end - 1])) <= alsatest::kActive) --end;
+  const size_t back = Samples(std::chrono::duration<double>(stopped - t).count());
+  return end > back ? end - back : 0;
+}
+
+// [begin, end) of `x` holds the 1000 Hz tone unbroken: every sample equals
+// the one a period earlier, and it sounds (silence repeats too).
+::testing::AssertionResult Unbroken(const std::vector<int16_t>& x, size_t begin, size_t end, size_t origin) {
+  if (x.size() < end)
+    return ::testing::AssertionFailure() << "recording ends " << Seconds(x.size()) - Seconds(origin)
+                                         << " s after the start, wanted " << Seconds(end) - Seconds(origin);
+  const std::vector<size_t> breaks = Breaks(x, kPeriod, begin, end);
+  if (!breaks.empty())
+    return ::testing::AssertionFailure() << "breaks at " << Where(breaks, origin) << "; sounding "
+                                         << alsatest::Describe(alsatest::Sounding(x));
+  if (alsatest::Peak(x, begin, end) < kTonePeak) return ::testing::AssertionFailure() << "no tone";
+  if (alsatest::LongestQuiet(x, begin, end) > 4) return ::testing::AssertionFailure() << "a silent stretch";
+  return ::testing::AssertionSuccess();
+}
+
+// Log lines of the run, for counting.
+class LogLines {
+ public:
+  LogLines() {
+    platform::SetLogSink([this](const std::string& line) {
+      std::lock_guard<std::mutex> hold(lock_);
+      lines_.push_back(line);
+    });
+  }
+  ~LogLines() { platform::SetLogSink({}); }
+  size_t Count(const std::string& part) {
+    std::lock_guard<std::mutex> hold(lock_);
+    size_t n = 0;
+    for (const std::string& line : lines_) n += line.find(part) != std::string::npos;
+    return n;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+class RealStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("PULSE_TEST_SINK")) GTEST_SKIP() << "needs tests/support/with-pulse.sh";
+    if (!ServerAnswers()) ASSERT_TRUE(Server("start"));
+    ResetEngine();
+    platform::InstallWaveOut(platform::MakeAlsaWaveOut());
+    platform::InstallTimers(platform::MakeSteadyTimers());
+  }
+  void TearDown() override {
+    if (streaming_) StopToneStream();
+    platform::InstallWaveOut(nullptr);
+    platform::InstallTimers(nullptr);
+    Server("thaw");
+  }
+
+  void Start() {
+    ASSERT_EQ(StartToneStream(), StreamResult::Ok);
+    streaming_ = true;
+  }
+  // How long the stop took.
+  Clock::duration Stop() {
+    const Clock::time_point begin = Clock::now();
+    StopToneStream();
+    streaming_ = false;
+    return Clock::now() - begin;
+  }
+  std::string Path(const char* name) const { return scratch_.path + "/" + name; }
+  // Stops the stream, then the recording once the tail has reached it; what
+  // was heard, and when the stream was stopped.
+  std::vector<int16_t> StopAndListen(Recorder& recorder, Clock::time_point* stopped) {
+    *stopped = Clock::now();
+    Stop();
+    std::this_thread::sleep_for(milliseconds(300));
+    recorder.Finish();
+    return recorder.Channel(0);
+  }
+  // Stops, and finds the tone unbroken from `from` to `to` seconds after
+  // `anchor`.
+  ::testing::AssertionResult StopAndHearUnbroken(Recorder& recorder, Clock::time_point anchor, double from,
+                                                 double to) {
+    Clock::time_point stopped;
+    const std::vector<int16_t> x = StopAndListen(recorder, &stopped);
+    const size_t at = IndexAt(x, anchor, stopped);
+    return Unbroken(x, at + Samples(from), at + Samples(to), at);
+  }
+
+  alsatest::Scratch scratch_;
+  alsatest::Watchdog watchdog_{::testing::UnitTest::GetInstance()->current_test_info()->name(), seconds(90)};
+  bool streaming_ = false;
+};
+
+TEST_F(RealStreamTest, InStepFromThreeSecondsAfterAStartOnAnIdleServer) {
+  Recorder recorder(Path("idle.raw"), 1);
+  ASSERT_TRUE(recorder.Started());
+  std::this_thread::sleep_for(seconds(5));  // the server idles, its sink asleep
+  const Clock::time_point started = Clock::now();
+  Start();
+  std::this_thread::sleep_for(seconds(11));
+  EXPECT_TRUE(StopAndHearUnbroken(recorder, started, 3, 10));
+}
+
+TEST_F(RealStreamTest, InStepAgainWithinASecondAndAHalfAfterTheServerFreezes) {
+  Recorder recorder(Path("freeze.raw"), 1);
+  ASSERT_TRUE(recorder.Started());
+  std::this_thread::sleep_for(milliseconds(500));
+  Start();
+  std::this_thread::sleep_for(seconds(4));
+  const Clock::time_point frozenAt = Clock::now();
+  ASSERT_TRUE(Server("freeze"));
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(Server("thaw"));
+  std::this_thread::sleep_for(seconds(6));
+  EXPECT_TRUE(StopAndHearUnbroken(recorder, frozenAt, 1.5, 5.5));
+}
+
+TEST_F(RealStreamTest, ServerThatDiesIsLoggedOnceAndTheToneComesBackByItself) {
+  LogLines log;
+  auto recorder = std::make_unique<Recorder>(Path("before.raw"), 1);
+  Start();
+  std::this_thread::sleep_for(seconds(3));
+  ASSERT_TRUE(Server("kill"));
+  std::this_thread::sleep_for(milliseconds(1500));
+  const Clock::time_point built = Clock::now();
+  BuildWaveTable(1000, 50);  // the dialog's call, while the device is away
+  EXPECT_LT(Clock::now() - built, seconds(1));
+  ASSERT_TRUE(Server("start"));
+  const Clock::time_point restarted = Clock::now();
+  recorder = std::make_unique<Recorder>(Path("after.raw"), 1);
+  ASSERT_TRUE(recorder->Started());
+  ServerLists({"no"}, seconds(5));
+  const double comeback = std::chrono::duration<double>(Clock::now() - restarted).count();
+  std::printf("the stream is back %.2f s after the server\n", comeback);
+  EXPECT_TRUE(PlayingOnServer()) << "the stream did not come back by itself";
+  EXPECT_LT(comeback, 3.0);
+  std::this_thread::sleep_for(seconds(8));
+  recorder->Finish();
+  EXPECT_EQ(log.Count("went away"), 1u);
+
+  // Clean once the new stream is past the server's slow start.
+  const std::vector<int16_t> x = recorder->Channel(0);
+  const size_t back = FirstSound(x);
+  ASSERT_LT(back, x.size()) << "the tone did not come back";
+  EXPECT_TRUE(Unbroken(x, back + Samples(3), back + Samples(5), back));
+
+  // Gone again: the stop does not wait for it.
+  ASSERT_TRUE(Server("kill"));
+  std::this_thread::sleep_for(milliseconds(500));
+  const Clock::duration stop = Stop();
+  std::printf("stop with the server gone: %.0f ms\n", std::chrono::duration<double, std::milli>(stop).count());
+  EXPECT_LT(stop, milliseconds(500));
+  ASSERT_TRUE(Server("start"));
+}
+
+TEST_F(RealStreamTest, StopReturnsAtOnceWhileTheServerIsFrozen) {
+  Start();
+  std::this_thread::sleep_for(seconds(2));
+  ASSERT_TRUE(Server("freeze"));
+  // A stop that waits for the server would wait for ever: thaw it after a
+  // while, so that such a stop fails on its time instead of hanging.
+  std::mutex lock;
+  std::condition_variable stopped;
+  bool done = false;
+  std::thread thawer([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (!stopped.wait_for(hold, seconds(5), [&] { return done; })) Server("thaw");
+  });
+  const Clock::duration stop = Stop();
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    done = true;
+  }
+  stopped.notify_all();
+  thawer.join();
+  std::printf("stop with the server frozen: %.0f ms\n", std::chrono::duration<double, std::milli>(stop).count());
+  EXPECT_LT(stop, milliseconds(500));
+  platform::InstallWaveOut(nullptr);  // no device is left to wait for
+  EXPECT_TRUE(Server("thaw"));
+}
+
+// A mixer lists this program as playing only while it plays: open and not
+// yet written, or reset, its one stream is corked; written again, that one
+// stream plays. Streams are replaced, never piled up.
+TEST_F(RealStreamTest, StreamIsCorkedWhileNothingPlays) {
+  HWAVEOUT device = nullptr;
+  ASSERT_EQ(waveOutOpen(&device, 0, &g_waveFormat, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  EXPECT_TRUE(ServerLists({"yes"}, seconds(2))) << "open, not yet written";
+  ASSERT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+  EXPECT_TRUE(ServerLists({}, seconds(2))) << "closed";
+
+  Start();
+  EXPECT_TRUE(ServerLists({"no"}, seconds(2))) << "playing";
+  ASSERT_EQ(waveOutReset(g_waveOut), MMSYSERR_NOERROR);
+  EXPECT_TRUE(ServerLists({"yes"}, seconds(2))) << "reset";
+  ASSERT_EQ(waveOutWrite(g_waveOut, &g_waveHeader, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+  EXPECT_TRUE(ServerLists({"no"}, seconds(2))) << "written again";
+  Stop();
+  EXPECT_TRUE(ServerLists({}, seconds(2))) << "stopped";
+}
+
+// --- A change of table, heard cleanly ------------------------------------------
+
+constexpr size_t kWindow = 441;  // 10 ms
 
 // Least-squares fit of a cos + b sin + c at `frequency` to one window, with
 // time counted from the recording's start so that phases compare across windows.
@@ -83,46 +343,18 @@ double PhaseSpread(const std::vector<double>& phases) {
   return spread;
 }
 
-pid_t StartRecording(const std::string& file) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const char* argv[] = {"parec", "-d", "ci.monitor", "--raw", "--format=s16le", "--rate=48000",
-                        "--channels=1", "--latency-msec=20", nullptr};
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, "parec", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? pid : -1;
-}
-
-TEST(RealStreamTest, RecordingRepeatsTheTableThenSwitchesCleanly) {
-  if (!std::getenv("PULSE_TEST_SINK")) GTEST_SKIP() << "needs tests/support/with-pulse.sh";
-  const std::string file = std::string(std::getenv("HOME")) + "/tirvel-recording.raw";
-  const pid_t recorder = StartRecording(file);
-  ASSERT_GT(recorder, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-
-  ResetEngine();
-  platform::InstallWaveOut(platform::MakeAlsaWaveOut());
-  platform::InstallTimers(platform::MakeSteadyTimers());
-  ASSERT_EQ(StartToneStream(), StreamResult::Ok);
-  std::this_thread::sleep_for(std::chrono::milliseconds(7500));
+TEST_F(RealStreamTest, RecordingRepeatsTheTableThenSwitchesCleanly) {
+  Recorder recorder(Path("switch.raw"), 1);
+  ASSERT_TRUE(recorder.Started());
+  std::this_thread::sleep_for(milliseconds(500));
+  Start();
+  std::this_thread::sleep_for(milliseconds(8500));
   BuildWaveTable(440, 50);  // P = 100: 441 Hz
-  std::this_thread::sleep_for(std::chrono::seconds(7));
-  StopToneStream();
-  platform::InstallWaveOut(nullptr);
-  platform::InstallTimers(nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(recorder, SIGINT);
-  int status = 0;
-  waitpid(recorder, &status, 0);
+  std::this_thread::sleep_for(seconds(7));
+  Clock::time_point stopped;
+  const std::vector<int16_t> x = StopAndListen(recorder, &stopped);
 
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> x(bytes.size() / 2);
-  std::memcpy(x.data(), bytes.data(), x.size() * 2);
-
-  // Sounding windows, less two at each end (the stream's start and stop).
+  // Sounding windows, less two at the end (the stream's stop).
   std::vector<size_t> loud;
   for (size_t begin = 0; begin + kWindow <= x.size(); begin += kWindow) {
     double energy = 0;
@@ -130,7 +362,8 @@ TEST(RealStreamTest, RecordingRepeatsTheTableThenSwitchesCleanly) {
     if (std::sqrt(energy / kWindow) > 0.2 * kLevel) loud.push_back(begin);
   }
   ASSERT_GT(loud.size(), 1000u) << "less than 10 s of sound recorded";
-  const size_t settled = 150;  // windows: 1.5 s
+  // The start settles within three seconds (the server's slow first take).
+  const size_t settled = 300;  // windows: 3 s
   const size_t first = loud[settled], last = loud[loud.size() - 3];
   EXPECT_EQ((last - first) / kWindow + 1, loud.size() - settled - 2) << "the sound has a silent gap";
 
@@ -154,11 +387,14 @@ TEST(RealStreamTest, RecordingRepeatsTheTableThenSwitchesCleanly) {
   EXPECT_GE(phasesAfter.size(), 450u);
   // The switch falls between two windows or inside one, which then fits
   // neither table; any other window that fits neither is a glitch.
-  ASSERT_LE(strays.size(), 1u) << "glitch at " << strays.back() / kRecordRate << " s";
+  ASSERT_LE(strays.size(), 1u) << "glitch at " << Seconds(strays.back()) << " s";
   EXPECT_EQ(firstAfter, lastBefore + (strays.size() + 1) * kWindow);
   // A gap or a repeat of any run that is not a whole number of periods turns the phase.
   EXPECT_LT(PhaseSpread(phasesBefore), 0.05);
   EXPECT_LT(PhaseSpread(phasesAfter), 0.05);
+  // And sample for sample, each table repeats exactly on its side of the switch.
+  EXPECT_TRUE(Breaks(x, kPeriod, first, lastBefore).empty());
+  EXPECT_TRUE(Breaks(x, 100, firstAfter + 100, last).empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "SteadyTimers.h"
+#include "Threads.h"
 
 namespace platform {
 namespace {
@@ -102,6 +103,18 @@ TEST(SteadyTimersTest, IdentifiersAreDistinctAndRefusalsGiveZero) {
   // Destroying the service ends the timers still running.
   timers.reset();
   EXPECT_EQ(calls.count, 0);
+}
+
+// A timer whose thread the system refuses is a timer that cannot be set.
+TEST(SteadyTimersTest, TimerWithoutItsThreadGivesZero) {
+  auto timers = MakeSteadyTimers();
+  Calls calls;
+  FailNextThreadStarts(1);
+  EXPECT_EQ(timers->SetEvent(2, 1, &Calls::Callback, User(calls), TIME_PERIODIC), 0u);
+  const UINT id = timers->SetEvent(2, 1, &Calls::Callback, User(calls), TIME_PERIODIC);
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(calls.Reach(1));
+  EXPECT_EQ(timers->KillEvent(id), TIMERR_NOERROR);
 }
 
 TEST(SteadyTimersTest, SleepPausesTheCaller) {

@@ -1,28 +1,28 @@
 #!/usr/bin/env bash
-# Runs a command against a private PulseAudio server with one null sink "ci",
-# so that ALSA's "default" reaches it through the pulse plugin. The server gets
-# its own HOME and runtime folder and is ended when the command ends.
-# Inside the command: PULSE_TEST_SINK=ci, and `parec -d ci.monitor` records.
+# Runs a command against a private PulseAudio server with one null sink "ci"
+# at 44100 Hz, so that ALSA's "default" reaches it through the pulse plugin and
+# a 44100 Hz stream is recorded sample for sample. The server gets its own
+# HOME and runtime folder and is ended when the command ends.
+#
+# Inside the command:
+#   PULSE_TEST_SINK=ci           `parec -d ci.monitor` records
+#   PULSE_TEST_SERVER=<script>   `$PULSE_TEST_SERVER start|stop|kill|freeze|thaw|pid`
+#                                controls this run's server (start waits until it answers)
+# With --no-server the command starts without a server (start it with the script).
 set -u
+start_now=1
+if [ "${1:-}" = "--no-server" ]; then start_now=0; shift; fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run PULSE_TEST_WORK=$work
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 unset PULSE_SERVER PULSE_SINK ALSA_CONFIG_PATH
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  -L module-native-protocol-unix -L "module-null-sink sink_name=ci rate=48000" \
-  >"$work/pa.log" 2>&1 &
-server=$!
-cleanup() { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"; }
+export PULSE_TEST_SINK=ci PULSE_TEST_SERVER=$here/pulse-server.sh
+cleanup() { "$PULSE_TEST_SERVER" stop; rm -rf "$work"; }
 trap cleanup EXIT
-for _ in $(seq 1 100); do
-  pactl info >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! pactl info >/dev/null 2>&1; then
+if [ $start_now = 1 ] && ! "$PULSE_TEST_SERVER" start; then
   echo "with-pulse: the PulseAudio server did not start" >&2
-  cat "$work/pa.log" >&2
+  cat "$work"/pa*.log >&2
   exit 1
 fi
-pactl set-default-sink ci >/dev/null 2>&1
-export PULSE_TEST_SINK=ci
 "$@"

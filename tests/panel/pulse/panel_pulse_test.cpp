@@ -1,15 +1,24 @@
 // Run by tests/support/with-pulse.sh: the real window on the offscreen
-// platform with the real ALSA backend, played into a PulseAudio null sink
-// whose monitor is recorded. The user's steps are keys and clicks; the checks
-// are on what the sink heard, never on when (its latency is long and fixed).
+// platform with the real ALSA backend, played into a PulseAudio null sink at
+// 44100 Hz whose monitor is recorded. The user's steps are wheel notches,
+// keys and clicks; the checks are on what the sink heard. The server is this
+// run's own: the tests freeze it, kill it and start it again by its id.
+//
+// The recorder asks for the server's default latency, as a Bluetooth sink or
+// a second recording program would: a sink that has no stream for a moment
+// then sleeps long, and a stream that must start afresh waits for it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <mutex>
 
 #include "AlsaSound.h"
 #include "Forms.h"
+#include "Log.h"
 #include "PanelFixture.h"
 #include "Pelorin2.h"
 #include "PulseRecording.h"
@@ -21,151 +30,383 @@ namespace {
 using namespace std::chrono_literals;
 using namespace alsatest;
 
-void Key(Qt::Key key, int times = 1) {
-  for (int i = 0; i < times; ++i) QTest::keyClick(Form1->windowHandle(), key);
+constexpr size_t kMs = kRecordRate / 1000;
+
+void Key(QWidget* w, Qt::Key key, int times = 1) {
+  for (int i = 0; i < times; ++i) QTest::keyClick(w, key);
 }
 
-// Stretches of sound with less than `gap` of silence between them.
-std::vector<Segment> Runs(const std::vector<Segment>& sounding, size_t gap) {
-  std::vector<Segment> out;
-  for (const Segment& s : sounding) {
-    if (!out.empty() && s.begin - out.back().end < gap)
-      out.back().end = s.end;
-    else
-      out.push_back(s);
+// One notch of a mouse wheel over the widget, up or down.
+void Notch(QWidget* w, int direction = 1) {
+  const QPointF at = w->rect().center();
+  QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &wheel);
+}
+
+// The rough frequency of a stretch, from its rising zero crossings.
+double FrequencyOf(const std::vector<int16_t>& s, Segment within) {
+  const std::vector<size_t> c = RisingCrossings(s, within);
+  if (c.size() < 2) return 0;
+  return double(c.size() - 1) * kRecordRate / double(c.back() - c.front());
+}
+
+// Log lines of the sound layer, kept for counting.
+class LogLines {
+ public:
+  LogLines() {
+    platform::SetLogSink([this](const std::string& line) {
+      std::lock_guard<std::mutex> l(lock_);
+      lines_.push_back(line);
+      std::fprintf(stderr, "log: %s\n", line.c_str());
+    });
   }
-  return out;
+  ~LogLines() { platform::SetLogSink({}); }
+  size_t Count(const std::string& part) {
+    std::lock_guard<std::mutex> l(lock_);
+    return size_t(std::count_if(lines_.begin(), lines_.end(),
+                                [&](const std::string& s) { return s.find(part) != std::string::npos; }));
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+// The largest pause between the ticks of a 10 ms timer on the user-interface
+// thread: how long the panel would have left a user waiting.
+class Responsiveness {
+ public:
+  Responsiveness() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.elapsed();
+      worst_ = std::max(worst_, now - last_);
+      last_ = now;
+    });
+    clock_.start();
+    timer_.start(10);
+  }
+  qint64 WorstMs() const { return std::max(worst_, clock_.elapsed() - last_); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0, worst_ = 0;
+};
+
+class PanelOnAPulseSink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("PULSE_TEST_SINK"), nullptr) << "run me through tests/support/with-pulse.sh";
+    Form1 = new TForm1();
+    Form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+  }
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+    Server("thaw");
+  }
+  // Level 100 and the frequency knob at `hertz` (a multiple of 200).
+  void Dial(int hertz) {
+    Click(Form1->iKnob2, Form1->iKnob2->rect().center());
+    Key(Form1->iKnob2, Qt::Key_PageUp, 100);
+    Click(Form1->iKnob1, Form1->iKnob1->rect().center());
+    Key(Form1->iKnob1, Qt::Key_PageDown, 100);
+    Key(Form1->iKnob1, Qt::Key_PageUp, hertz / 200);
+    ASSERT_EQ(Form1->FSignalFrequency, hertz);
+    ASSERT_EQ(Form1->FSignalLevel, 100);
+  }
+  std::unique_ptr<Recorder> Record() {
+    auto recorder = std::make_unique<Recorder>(scratch_.path + "/monitor" + std::to_string(++recordings_) + ".raw");
+    EXPECT_TRUE(recorder->Started());
+    for (int i = 0; i < 500 && recorder->Bytes() < uintmax_t(kRecordRate) * 4 / 2; ++i) QTest::qWait(10);
+    return recorder;
+  }
+  std::string SinkInputs() { return Output("pactl list sink-inputs"); }
+  // The stop button, then the recording past the sink's latency.
+  void StopAndFinish(Recorder& recorder) {
+    Click(Form1->LbButton2);
+    QTest::qWait(2500);
+    recorder.Finish();
+  }
+
+  Watchdog watchdog_{::testing::UnitTest::GetInstance()->current_test_info()->name(), 150s};
+  Scratch scratch_;
+  int recordings_ = 0;
+  platform::testing::ScopedRecordingMessageBoxes boxes_;
+};
+
+// The endless tone, from the first sounding sample to the last.
+Segment Whole(const std::vector<Segment>& sounding) {
+  return sounding.empty() ? Segment{0, 0} : Segment{sounding.front().begin, sounding.back().end};
 }
 
-// Spacings of the rising zero crossings, in samples; 48 at 1000 Hz, 40 at 1200 Hz.
-std::vector<size_t> Spacings(const std::vector<int16_t>& s, Segment within) {
-  const std::vector<size_t> crossings = RisingCrossings(s, within);
-  std::vector<size_t> out;
-  for (size_t i = 1; i < crossings.size(); ++i) out.push_back(crossings[i] - crossings[i - 1]);
-  return out;
+TEST_F(PanelOnAPulseSink, KnobStepsAndABurstRestartTheEndlessToneWithoutABreak) {
+  Dial(1000);
+  auto recorder = Record();
+  Click(Form1->LbButton1);  // endless
+  QTest::qWait(3000);       // a first stream on an idle server starts late
+
+  // Single wheel notches of 200 Hz, well apart.
+  const int single[] = {1200, 1400, 1200};
+  for (int hertz : single) {
+    Notch(Form1->iKnob1, hertz > Form1->FSignalFrequency ? 1 : -1);
+    ASSERT_EQ(Form1->FSignalFrequency, hertz);
+    ASSERT_EQ(Form1->iSevenSegmentAnalog1->Value(), hertz);
+    QTest::qWait(1200);
+  }
+  // A burst: ten notches as fast as they come, then arrow keys; none is lost.
+  for (int i = 0; i < 10; ++i) Notch(Form1->iKnob1);
+  ASSERT_EQ(Form1->FSignalFrequency, 3200);
+  for (int i = 0; i < 40; ++i) {
+    Key(Form1->iKnob1, Qt::Key_Up);
+    Key(Form1->iKnob1, Qt::Key_Down);
+  }
+  Key(Form1->iKnob1, Qt::Key_Down, 10);
+  ASSERT_EQ(Form1->FSignalFrequency, 3000);
+  ASSERT_EQ(Form1->iSevenSegmentAnalog1->Value(), 3000);
+  QTest::qWait(2000);
+  StopAndFinish(*recorder);
+  EXPECT_TRUE(boxes_->boxes.empty());
+
+  const std::vector<int16_t> left = recorder->Channel(0);
+  const std::vector<Segment> sounding = Sounding(left);
+  ASSERT_FALSE(sounding.empty());
+  const Segment tone = Whole(sounding);
+  std::printf("heard: %s\n", Describe(sounding).c_str());
+  const size_t quiet = LongestQuiet(left, tone.begin, tone.end);
+  std::printf("longest silence inside the endless tone: %.1f ms\n", double(quiet) / kMs);
+  EXPECT_LE(quiet, 30 * kMs) << Describe(sounding);
+  EXPECT_GT(tone.Length(), 5 * size_t(kRecordRate)) << Describe(sounding);
+  // It ends on what the display shows, at full level.
+  const Segment last{tone.end - 1000 * kMs, tone.end - 10 * kMs};
+  EXPECT_NEAR(FrequencyOf(left, last), 3000.0, 3000.0 * 0.005);
+  EXPECT_GT(Peak(left, last.begin, last.end), 32000);
+  // After the stop: silence.
+  EXPECT_LE(Peak(left, tone.end + 10 * kMs, left.size()), kQuiet);
 }
 
-TEST(PanelOnAPulseSink, EndlessToneKnobTurnStopAndTimedToneAsHeard) {
-  Watchdog watchdog("panel pulse recording", 120s);
-  ASSERT_NE(std::getenv("PULSE_TEST_SINK"), nullptr) << "run me through tests/support/with-pulse.sh";
-  const Scratch scratch;
-  Recorder recorder(scratch.path + "/monitor.raw");
-  ASSERT_TRUE(recorder.Started());
-  while (recorder.Bytes() < uintmax_t(kRecordRate) * 4 / 2) QTest::qWait(10);
+TEST_F(PanelOnAPulseSink, StartsAfterAStopAndASecondTimedStartComeWhenClicked) {
+  Dial(1000);
+  auto recorder = Record();
+  Click(Form1->LbButton1);  // endless
+  QTest::qWait(3000);
+  Click(Form1->LbButton2);
+  QTest::qWait(400);
+  Click(Form1->LbButton1);  // 0.4 s later
+  QTest::qWait(1500);
+  Click(Form1->LbButton2);
+  // Two timed tones of 300 ms, started 1.3 s apart: 1 s between them. The
+  // sounding time is on the extra panel.
+  Click(Form1->SpeedButton5);
+  Click(Form1->CheckBox1, QPoint(8, 10));
+  ASSERT_FALSE(Form1->CheckBox1->isChecked());
+  Click(Form1->Edit3);
+  Form1->Edit3->selectAll();
+  QTest::keyClicks(Form1->Edit3, "300");
+  QTest::qWait(1000);
+  Click(Form1->LbButton1);
+  QTest::qWait(1300);
+  Click(Form1->LbButton1);
+  QTest::qWait(3000);
+  recorder->Finish();
+  EXPECT_TRUE(boxes_->boxes.empty());
 
+  const std::vector<int16_t> left = recorder->Channel(0);
+  // Stretches with less than 100 ms between them make one.
+  std::vector<Segment> parts;
+  for (const Segment& s : Sounding(left)) {
+    if (!parts.empty() && s.begin - parts.back().end < 100 * kMs)
+      parts.back().end = s.end;
+    else
+      parts.push_back(s);
+  }
+  std::printf("heard: %s\n", Describe(parts).c_str());
+  ASSERT_EQ(parts.size(), 4u) << Describe(parts);
+  const double afterStop = double(parts[1].begin - parts[0].end) / kMs;
+  const double betweenTimed = double(parts[3].begin - parts[2].end) / kMs;
+  std::printf("silence heard: %.1f ms after the stop (0.4 s between the clicks), %.1f ms between the "
+              "timed tones (1 s)\n", afterStop, betweenTimed);
+  // Each as long as the clicks made it, within a chunk of the stream.
+  EXPECT_NEAR(afterStop, 400.0, 60.0);
+  EXPECT_NEAR(betweenTimed, 1000.0, 60.0);
+  for (int i : {2, 3}) EXPECT_NEAR(double(parts[size_t(i)].Length()) / kMs, 300.0, 20.0) << i;
+}
+
+TEST_F(PanelOnAPulseSink, IdleTheProgramHoldsNoRunningStream) {
+  Dial(1000);
+  Click(Form1->LbButton1);
+  QTest::qWait(1500);
+  const std::string playing = SinkInputs();
+  EXPECT_NE(playing.find("application.name = \"Pelorin2\""), std::string::npos) << playing;
+  EXPECT_NE(playing.find("application.icon_name = \"org.pelorin.Pelorin2\""), std::string::npos) << playing;
+  EXPECT_NE(playing.find("Corked: no"), std::string::npos) << playing;
+  Click(Form1->LbButton2);
+  QTest::qWait(1000);
+  const std::string idle = SinkInputs();
+  std::printf("a second after the stop:\n%s\n", idle.c_str());
+  EXPECT_EQ(idle.find("Corked: no"), std::string::npos) << idle;
+  // Starts and stops reuse the stream or replace it: never more than one.
+  for (int i = 0; i < 5; ++i) {
+    Click(Form1->LbButton1);
+    QTest::qWait(200);
+    Click(Form1->LbButton2);
+    QTest::qWait(500);
+  }
+  const std::string after = SinkInputs();
+  size_t streams = 0;
+  for (size_t at = after.find("Sink Input #"); at != std::string::npos; at = after.find("Sink Input #", at + 1))
+    ++streams;
+  EXPECT_LE(streams, 1u) << after;
+}
+
+TEST_F(PanelOnAPulseSink, FrozenServerLeavesThePanelAnsweringAndTheLastActionWins) {
+  Dial(1000);
+  auto recorder = Record();
+  Click(Form1->LbButton1);
+  QTest::qWait(2500);
+  ASSERT_TRUE(Server("freeze"));
+  Responsiveness answers;
+  // Every click would hang here (and the watchdog end the test) if the
+  // panel waited for the server.
+  Click(Form1->LbButton2);
+  for (int i = 0; i < 20; ++i) {
+    Click(Form1->LbButton1);
+    Click(Form1->LbButton2);
+  }
+  Click(Form1->LbButton1);
+  Notch(Form1->iKnob1);  // the last action: 1200 Hz
+  ASSERT_EQ(Form1->FSignalFrequency, 1200);
+  QTest::qWait(300);
+  std::printf("while the server was frozen, the panel's longest wait: %lld ms\n",
+              static_cast<long long>(answers.WorstMs()));
+  EXPECT_LT(answers.WorstMs(), 1000);
+  ASSERT_TRUE(Server("thaw"));
+  QTest::qWait(3000);
+  StopAndFinish(*recorder);
+
+  const std::vector<int16_t> left = recorder->Channel(0);
+  const std::vector<Segment> sounding = Sounding(left);
+  ASSERT_FALSE(sounding.empty());
+  const Segment tone = Whole(sounding);
+  const Segment last{tone.end - 1000 * kMs, tone.end - 10 * kMs};
+  EXPECT_NEAR(FrequencyOf(left, last), 1200.0, 1200.0 * 0.005) << Describe(sounding);
+  EXPECT_LE(Peak(left, tone.end + 10 * kMs, left.size()), kQuiet);
+}
+
+TEST_F(PanelOnAPulseSink, StartStopStormLeavesThePanelAnswering) {
+  Dial(1000);
+  auto recorder = Record();
+  Responsiveness answers;
+  QElapsedTimer storm;
+  storm.start();
+  for (int i = 0; i < 100; ++i) {
+    Click(Form1->LbButton1);
+    QTest::qWait(5);
+    Click(Form1->LbButton2);
+    QTest::qWait(5);
+  }
+  const qint64 stormMs = storm.elapsed();
+  std::printf("100 start and stop clicks took %lld ms; the panel's longest wait: %lld ms\n",
+              static_cast<long long>(stormMs), static_cast<long long>(answers.WorstMs()));
+  EXPECT_LT(answers.WorstMs(), 1000);
+  // The last click stopped it: after the storm, silence.
+  QTest::qWait(3000);
+  recorder->Finish();
+  const std::vector<int16_t> left = recorder->Channel(0);
+  const std::vector<Segment> sounding = Sounding(left);
+  ASSERT_FALSE(sounding.empty()) << "the storm's tones were never heard";
+  EXPECT_LE(Peak(left, sounding.back().end + 10 * kMs, left.size()), kQuiet);
+  EXPECT_LT(double(left.size() - sounding.back().end) / kRecordRate, 3.5);
+}
+
+TEST_F(PanelOnAPulseSink, LostServerIsShownOnceAndTheNextStartPlaysWhenItIsBack) {
+  LogLines log;
+  Dial(1000);
+  Click(Form1->LbButton1);
+  QTest::qWait(2000);
+  ASSERT_TRUE(Server("kill"));
+  QTest::qWait(500);
+  Responsiveness answers;
+  for (int i = 0; i < 3; ++i) {
+    Click(Form1->LbButton2);
+    Click(Form1->LbButton1);
+    QTest::qWait(300);
+  }
+  Click(Form1->LbButton2);
+  EXPECT_LT(answers.WorstMs(), 1000);
+  EXPECT_TRUE(boxes_->boxes.empty());
+  const size_t shown = log.Count("sound device lost") + log.Count("no sound device");
+  EXPECT_EQ(shown, 1u) << "the loss is said once";
+
+  ASSERT_TRUE(Server("start"));
+  auto recorder = Record();
+  Click(Form1->LbButton1);
+  QTest::qWait(3500);
+  StopAndFinish(*recorder);
+  const std::vector<int16_t> left = recorder->Channel(0);
+  const std::vector<Segment> sounding = Sounding(left);
+  ASSERT_FALSE(sounding.empty()) << "nothing played once the server was back";
+  const Segment tone = Whole(sounding);
+  EXPECT_GT(tone.Length(), size_t(kRecordRate)) << Describe(sounding);
+  EXPECT_NEAR(FrequencyOf(left, {tone.begin + 100 * kMs, tone.end - 10 * kMs}), 1000.0, 5.0);
+  EXPECT_EQ(log.Count("sound device lost") + log.Count("no sound device"), 1u);
+}
+
+TEST_F(PanelOnAPulseSink, ClosingWhileTheServerIsFrozenDoesNotWaitForIt) {
+  Dial(1000);
+  Click(Form1->LbButton1);
+  QTest::qWait(2000);
+  ASSERT_TRUE(Server("freeze"));
+  QTest::qWait(200);
+  QElapsedTimer closing;
+  closing.start();
+  // What the program does at its end: the window goes, then the backend.
+  delete Form1;
+  Form1 = nullptr;
+  platform::InstallSound(nullptr);
+  std::printf("closed in %lld ms while the server was frozen\n", static_cast<long long>(closing.elapsed()));
+  ASSERT_TRUE(Server("thaw"));
+  platform::InstallSound(platform::MakeAlsaSound("Pelorin2", "org.pelorin.Pelorin2"));
+}
+
+// Run alone through `with-pulse.sh --no-server`: the program starts on a
+// machine whose sound server comes up later, as at some logins.
+TEST(PanelBeforeTheServer, AStartPlaysOnceTheServerIsUp) {
+  Watchdog watchdog("before the server", 120s);
+  if (!std::getenv("PULSE_TEST_SERVER")) GTEST_SKIP() << "run me through tests/support/with-pulse.sh --no-server";
+  ASSERT_EQ(Output("pactl info >/dev/null 2>&1 && echo running"), "") << "a server already runs";
   platform::testing::ScopedRecordingMessageBoxes boxes;
+  LogLines log;
   Form1 = new TForm1();
   Form1->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-  Form1->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-
-  // 1000 Hz in five page steps of 200, level 100 in a hundred of 1.
-  Click(Form1->iKnob1, Form1->iKnob1->rect().center());
-  Key(Qt::Key_PageUp, 5);
   Click(Form1->iKnob2, Form1->iKnob2->rect().center());
-  Key(Qt::Key_PageUp, 100);
-  ASSERT_EQ(Form1->FSignalFrequency, 1000);
-  ASSERT_EQ(Form1->FSignalLevel, 100);
-
-  Click(Form1->LbButton1);  // endless
-  QTest::qWait(2600);       // two and a half loops
-  Click(Form1->iKnob1, Form1->iKnob1->rect().center());
-  Key(Qt::Key_PageUp);  // 1200 Hz, restarted at once
-  ASSERT_EQ(Form1->FSignalFrequency, 1200);
-  QTest::qWait(2000);
-  // A burst of restarts as fast as keys come, ending 60 steps of 20 Hz up.
-  QElapsedTimer burst;
-  burst.start();
-  for (int i = 0; i < 150; ++i) {
-    Key(Qt::Key_Up);
-    Key(Qt::Key_Down);
-  }
-  Key(Qt::Key_Up, 60);
-  std::printf("360 knob steps took %lld ms\n", static_cast<long long>(burst.elapsed()));
-  ASSERT_EQ(Form1->FSignalFrequency, 2400);
-  QTest::qWait(1500);
+  Key(Form1->iKnob2, Qt::Key_PageUp, 100);
+  Click(Form1->LbButton1);  // no server yet: silence, and the panel goes on
+  QTest::qWait(500);
   Click(Form1->LbButton2);
-  QTest::qWait(2000);
-
-  // A timed tone of 500 ms, which ends by itself.
-  Click(Form1->SpeedButton5);
-  Click(Form1->CheckBox1, QPoint(8, 10));
-  Click(Form1->Edit3);
-  Form1->Edit3->selectAll();
-  QTest::keyClicks(Form1->Edit3, "500");
-  Click(Form1->LbButton1);
-  QTest::qWait(3500);  // past the sink's latency
   EXPECT_TRUE(boxes->boxes.empty());
+  EXPECT_EQ(log.Count("no sound device"), 1u);
 
+  ASSERT_TRUE(Server("start"));
+  const Scratch scratch;
+  Recorder recorder(scratch.path + "/monitor.raw");
+  ASSERT_TRUE(recorder.Started());
+  for (int i = 0; i < 500 && recorder.Bytes() < uintmax_t(kRecordRate) * 4 / 2; ++i) QTest::qWait(10);
+  Click(Form1->LbButton1);
+  QTest::qWait(3500);
+  Click(Form1->LbButton2);
+  QTest::qWait(2500);
+  recorder.Finish();
   delete Form1;
   Form1 = nullptr;
-  QTest::qWait(500);
-  recorder.Finish();
-
-  const std::vector<int16_t> left = recorder.Channel(0);
-  const std::vector<int16_t> right = recorder.Channel(1);
-  const std::vector<Segment> runs = Runs(Sounding(left), kRecordRate / 10);
-  ASSERT_EQ(runs.size(), 2u) << "expected the endless tone and the timed one: " << Describe(Sounding(left));
-  const Segment endless = runs[0];
-  const Segment timed = runs[1];
-  std::printf("heard: %s\n", Describe(Sounding(left)).c_str());
-
-  // The endless tone, in the parts that the restarts' short pauses (as the
-  // monitor hears them) leave: 1000 Hz unbroken for more than two loops, then
-  // 1200 Hz, then the burst's snippets, and at last the newest tone alone.
-  std::vector<Segment> parts;
-  for (const Segment& part : Sounding(left))
-    if (part.end <= endless.end) parts.push_back(part);
-  ASSERT_GE(parts.size(), 3u) << Describe(parts);
-  const Segment& first = parts.front();
-  const Segment& second = parts[1];
-  const Segment& last = parts.back();
-  struct Tone {
-    const char* name;
-    const Segment& part;
-    size_t lo, hi;  // crossing spacings of its frequency, in samples
-    double atLeastMs;
-  };
-  const Tone tones[] = {{"1000 Hz", first, 47, 49, 2400},
-                        {"1200 Hz", second, 39, 41, 1800},
-                        {"2400 Hz", last, 19, 21, 1200}};
-  for (const Tone& tone : tones) {
-    EXPECT_GT(tone.part.Length() * 1000.0 / kRecordRate, tone.atLeastMs) << tone.name << ": " << Describe(parts);
-    // Past the first 100 ms of each, which the monitor may splice.
-    const Segment inner{tone.part.begin + kRecordRate / 10, tone.part.end - kRecordRate / 100};
-    const std::vector<size_t> spacings = Spacings(left, inner);
-    for (size_t i = 0; i < spacings.size(); ++i)
-      ASSERT_TRUE(spacings[i] >= tone.lo && spacings[i] <= tone.hi)
-          << tone.name << ": a period of " << spacings[i] << " samples at " << i;
-    for (size_t ms = inner.begin; ms + kRecordRate / 1000 < inner.end; ms += kRecordRate / 1000)
-      ASSERT_GT(Peak(left, ms, ms + kRecordRate / 1000), 32000) << tone.name << ": a weak millisecond at " << ms;
-  }
-  const double pauseMs = double(second.begin - first.end) * 1000 / kRecordRate;
-  EXPECT_LT(pauseMs, 50.0) << "the knob's restart";
-  // No more sounds than restarts, each cut off by the next.
-  EXPECT_LE(parts.size() - 3, size_t(360)) << "snippets of the burst";
-  std::printf("restart pause: %.1f ms; burst: %zu snippets over %.1f ms\n", pauseMs, parts.size() - 3,
-              double(last.begin - second.end) * 1000 / kRecordRate);
-  const Segment steady{endless.begin + kRecordRate / 10, endless.end - kRecordRate / 100};
-  EXPECT_GT(Peak(right, steady.begin, steady.end), 32000);  // mono plays on both sides
-
-  // Stopped: silence until the timed tone.
-  EXPECT_LE(Peak(left, endless.end + kRecordRate / 100, timed.begin), kQuiet);
-  EXPECT_GT(timed.begin - endless.end, size_t(kRecordRate));
-
-  // The timed tone: 500 ms of 2400 Hz, then silence to the end. The sink's
-  // monitor misses up to about 15 ms at the start of a new stream (aplay's
-  // sounds lose the same), so the tone may be heard that much shorter.
-  const double heardMs = double(timed.Length()) * 1000 / kRecordRate;
-  std::printf("timed tone heard for %.1f ms\n", heardMs);
-  EXPECT_GT(heardMs, 500.0 - 16) << Describe(runs);
-  EXPECT_LT(heardMs, 500.0 + 1) << Describe(runs);
-  const std::vector<size_t> timedSpacings = Spacings(left, {timed.begin + kRecordRate / 10, timed.end - 48});
-  ASSERT_GT(timedSpacings.size(), 900u);
-  for (size_t spacing : timedSpacings) ASSERT_TRUE(spacing >= 19 && spacing <= 21) << spacing;
-  EXPECT_GT(Peak(left, timed.begin, timed.end), 32000);
-  EXPECT_LE(Peak(left, timed.end + kRecordRate / 100, left.size()), kQuiet);
+  const std::vector<Segment> sounding = Sounding(recorder.Channel(0));
+  ASSERT_FALSE(sounding.empty()) << "the start after the server came up was not heard";
+  EXPECT_GT(Whole(sounding).Length(), size_t(kRecordRate)) << Describe(sounding);
 }
 
 }  // namespace
@@ -173,7 +414,7 @@ TEST(PanelOnAPulseSink, EndlessToneKnobTurnStopAndTimedToneAsHeard) {
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // As the program does: the backend first, while this is the only thread.
-  platform::InstallSound(platform::MakeAlsaSound("Pelorin2"));
+  platform::InstallSound(platform::MakeAlsaSound("Pelorin2", "org.pelorin.Pelorin2"));
   int code = 0;
   {
     QApplication app(argc, argv);

@@ -1,5 +1,10 @@
 // Recording the private PulseAudio server's null sink "ci" (started by
-// tests/support/with-pulse.sh) and finding the sounding stretches in it.
+// tests/support/with-pulse.sh at 44100 Hz), controlling that server, and
+// finding the sounding stretches in what it heard.
+//
+// parec records at its default latency, as a recorder or a Bluetooth sink
+// would ask: the sink then sleeps long when it has no stream, which is what
+// shows a stream that starts slowly.
 #pragma once
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +26,7 @@ extern char** environ;
 
 namespace alsatest {
 
-constexpr int kRecordRate = 48000;
+constexpr int kRecordRate = 44100;
 constexpr int kActive = 2000;  // above this the tone sounds; it rises past it within 20 µs
 constexpr int kQuiet = 100;
 
@@ -35,13 +41,48 @@ inline std::string Output(const std::string& command) {
   return out;
 }
 
-// `parec` writing the monitor of the sink "ci" as raw stereo S16 at 48 kHz.
+// This run's server, through tests/support/pulse-server.sh: "start" (returns
+// once it answers), "stop", "kill", "freeze", "thaw". True when it succeeded.
+inline bool Server(const std::string& action) {
+  const char* script = std::getenv("PULSE_TEST_SERVER");
+  if (!script) return false;
+  return std::system(("'" + std::string(script) + "' " + action + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The server's sink inputs as `pactl list sink-inputs` lists them: each a map
+// of its "Field: value" lines ("Corked" -> "no") and of its properties
+// ("application.name" -> "Tirvel").
+inline std::vector<std::map<std::string, std::string>> SinkInputs() {
+  std::vector<std::map<std::string, std::string>> out;
+  std::istringstream in(Output("LC_ALL=C pactl list sink-inputs 2>/dev/null"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Sink Input #", 0) == 0) {
+      out.emplace_back();
+      continue;
+    }
+    const size_t first = line.find_first_not_of(" \t");
+    if (out.empty() || first == std::string::npos) continue;
+    line.erase(0, first);
+    const size_t quoted = line.find(" = \"");
+    const size_t colon = line.find(": ");
+    if (quoted != std::string::npos && line.back() == '"')
+      out.back()[line.substr(0, quoted)] = line.substr(quoted + 4, line.size() - quoted - 5);
+    else if (colon != std::string::npos)
+      out.back()[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return out;
+}
+
+// `parec` writing the monitor of the sink "ci" as raw S16 at 44100 Hz, stereo
+// unless asked for one channel.
 class Recorder {
  public:
-  explicit Recorder(std::string path) : path_(std::move(path)) {
-    std::vector<std::string> args = {
-        "parec",        "-d",           "ci.monitor",        "--raw", "--format=s16le",
-        "--rate=48000", "--channels=2", "--latency-msec=20", path_};
+  explicit Recorder(std::string path, int channels = 2) : path_(std::move(path)), channels_(channels) {
+    std::vector<std::string> args = {"parec",         "-d",
+                                     "ci.monitor",    "--raw",
+                                     "--format=s16le", "--rate=44100",
+                                     "--channels=" + std::to_string(channels), path_};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -61,13 +102,14 @@ class Recorder {
     waitpid(pid_, &status, 0);
     started_ = false;
   }
-  // Left and right channels.
+  // One channel: 0 left, 1 right.
   std::vector<int16_t> Channel(int side) const {
     std::ifstream in(path_, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> out(bytes.size() / 4);
+    const size_t frame = 2 * size_t(channels_);
+    std::vector<int16_t> out(bytes.size() / frame);
     for (size_t i = 0; i < out.size(); ++i) {
-      const size_t at = 4 * i + 2 * size_t(side);
+      const size_t at = frame * i + 2 * size_t(side);
       out[i] = int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
     }
     return out;
@@ -75,6 +117,7 @@ class Recorder {
 
  private:
   std::string path_;
+  int channels_;
   pid_t pid_ = -1;
   bool started_ = false;
 };
@@ -121,6 +164,26 @@ inline std::vector<size_t> RisingCrossings(const std::vector<int16_t>& s, Segmen
   for (size_t i = within.begin + 1; i < within.end && i < s.size(); ++i)
     if (s[i - 1] < 0 && s[i] >= 0) out.push_back(i);
   return out;
+}
+
+// Where a tone that repeats every `period` samples breaks: each n in
+// [begin, end) with s[n] != s[n - period].
+inline std::vector<size_t> Breaks(const std::vector<int16_t>& s, size_t period, size_t begin, size_t end) {
+  std::vector<size_t> out;
+  for (size_t n = std::max(begin, period); n < end && n < s.size(); ++n)
+    if (s[n] != s[n - period]) out.push_back(n);
+  return out;
+}
+
+// The longest run of samples in [begin, end) whose level stays at or below
+// `quiet`, in samples.
+inline size_t LongestQuiet(const std::vector<int16_t>& s, size_t begin, size_t end, int quiet = kQuiet) {
+  size_t longest = 0, run = 0;
+  for (size_t n = begin; n < end && n < s.size(); ++n) {
+    run = std::abs(int(s[n])) <= quiet ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
 }
 
 inline std::string Describe(const std::vector<Segment>& segments) {

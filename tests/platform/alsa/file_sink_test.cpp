@@ -2,6 +2,7 @@
 // set up by this program, and compares every captured sample with the image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -73,7 +74,7 @@ TEST_P(FileSinkOnce, CapturesEveryFrameWithTheVolumeApplied) {
       MakeImage(row.format, SpreadSamples(row.format, row.frames), 32, row.extraBytes);
   platform::AlsaSoundStatus status;
   {
-    AlsaSound sound("alsa_file_sink_tests");
+    AlsaSound sound;
     ASSERT_EQ(sound.SetVolume(0, row.volume), MMSYSERR_NOERROR);
     ASSERT_TRUE(sound.PlaySound(image.data(), nullptr, SND_MEMORY));
     status = sound.Status();
@@ -84,10 +85,14 @@ TEST_P(FileSinkOnce, CapturesEveryFrameWithTheVolumeApplied) {
       << status.bufferFrames << " frames buffered";
   EXPECT_EQ(status.underruns + status.suspends + status.deviceLosses, 0u);
 
-  std::vector<int16_t> expected = ExpectedOutput(image, row.volume);
+  const std::vector<int16_t> expected = ExpectedOutput(image, row.volume);
   ASSERT_EQ(expected.size(), row.frames * 2);
-  expected.resize(expected.size() + status.periodFrames * 2, 0);  // the closing silence
-  EXPECT_TRUE(SameSamples(Captured(), expected));
+  // The stream runs on in silence after the sound until it is closed.
+  std::vector<int16_t> got = Captured();
+  ASSERT_GE(got.size(), expected.size());
+  EXPECT_TRUE(std::all_of(got.begin() + long(expected.size()), got.end(), [](int16_t s) { return s == 0; }));
+  got.resize(expected.size());
+  EXPECT_TRUE(SameSamples(got, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +122,7 @@ TEST_P(FileSinkLoop, RepeatsWithoutGapOrRepeatUntilStopped) {
   const std::vector<int16_t> once = ExpectedOutput(image, row.volume);
   const uintmax_t loops = 6;
   {
-    AlsaSound sound("alsa_file_sink_tests");
+    AlsaSound sound;
     sound.SetVolume(0, row.volume);
     ASSERT_TRUE(sound.PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP));
     // The file sink is not paced: the loop fills the file as fast as it can.
@@ -125,9 +130,16 @@ TEST_P(FileSinkLoop, RepeatsWithoutGapOrRepeatUntilStopped) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(sound.PlaySound(nullptr, nullptr, 0));
   }
-  const std::vector<int16_t> got = Captured();
+  // The loop up to the stop, then silence until the stream closed.
+  std::vector<int16_t> got = Captured();
   ASSERT_GE(got.size(), loops * once.size());
-  std::vector<int16_t> want(got.size());
+  size_t end = 0;
+  while (end < got.size() && got[end] == once[end % once.size()]) ++end;
+  ASSERT_GE(end, loops * once.size());
+  EXPECT_TRUE(std::all_of(got.begin() + long(end), got.end(), [](int16_t s) { return s == 0; }))
+      << "something else than silence after the loop, from sample " << end;
+  got.resize(end);
+  std::vector<int16_t> want(end);
   for (size_t i = 0; i < want.size(); ++i) want[i] = once[i % once.size()];
   EXPECT_TRUE(SameSamples(got, want));
 }
@@ -139,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileSink, DeviceNameIsTheFirstLineOfTheDefaultDescription) {
-  AlsaSound sound("alsa_file_sink_tests");
+  AlsaSound sound;
   WAVEOUTCAPSA caps{};
   ASSERT_EQ(sound.GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
   EXPECT_STREQ(caps.szPname, "Capture file");

@@ -2,6 +2,9 @@
 // returns, nothing plays, and ALSA's complaint reaches our log, not stderr.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,9 +61,11 @@ TEST(NoDevice, PlayFailsAtOnceAndAlsaSpeaksOnlyToOurLog) {
   DWORD volume = 0;
   {
     StderrToFile quiet(stderrPath);
-    platform::AlsaSound sound("alsa_no_device_tests");
+    platform::AlsaSound sound;
     EXPECT_FALSE(sound.PlaySound(image.data(), nullptr, SND_MEMORY));
-    EXPECT_FALSE(sound.PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP));
+    // Handed over at once; the worker finds no device after the call returned.
+    EXPECT_TRUE(sound.PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP));
+    while (sound.Status().openAttempts < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(sound.PlaySound(nullptr, nullptr, 0));
     EXPECT_EQ(sound.GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
     EXPECT_EQ(sound.SetVolume(0, 0x00010002), MMSYSERR_NOERROR);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlsaNames.h"
 #include "AlsaSound.h"
 #include "PulseRecording.h"
 #include "TestImages.h"
@@ -39,6 +40,8 @@ constexpr const char* kProgramName = "Pelorin2 sound test";
 constexpr int kAmplitude = 16000;
 
 TEST(PulseSink, OneShotPlaysWholeLoopRunsWithoutGapAndStopSilences) {
+  // First, while this is the only thread: naming sets the environment.
+  platform::NameStreamsAfter(kProgramName, "org.pelorin.Pelorin2");
   alsatest::Watchdog watchdog("pulse sink recording", 90s);
   ASSERT_NE(std::getenv("PULSE_TEST_SINK"), nullptr)
       << "run me through tests/support/with-pulse.sh";
@@ -58,7 +61,7 @@ TEST(PulseSink, OneShotPlaysWholeLoopRunsWithoutGapAndStopSilences) {
   std::string sinkInputs;
   platform::AlsaSoundStatus status;
   {
-    platform::AlsaSound sound(kProgramName);
+    platform::AlsaSound sound;
     sound.SetVolume(0, 0x7FFFFFFF);                                   // left full, right at half
     ASSERT_TRUE(sound.PlaySound(burst.data(), nullptr, SND_MEMORY));  // 200 ms, waited for
     std::this_thread::sleep_for(500ms);
@@ -75,6 +78,8 @@ TEST(PulseSink, OneShotPlaysWholeLoopRunsWithoutGapAndStopSilences) {
 
   EXPECT_NE(sinkInputs.find(std::string("application.name = \"") + kProgramName + "\""),
             std::string::npos)
+      << sinkInputs;
+  EXPECT_NE(sinkInputs.find("application.icon_name = \"org.pelorin.Pelorin2\""), std::string::npos)
       << sinkInputs;
   EXPECT_EQ(status.underruns, 0u);
   EXPECT_EQ(status.deviceLosses, 0u);
@@ -93,18 +98,18 @@ TEST(PulseSink, OneShotPlaysWholeLoopRunsWithoutGapAndStopSilences) {
   const std::vector<size_t> onceCrossings = RisingCrossings(left, once);
   size_t tailFrom = 0;
   for (size_t k = 1; k < onceCrossings.size(); ++k)
-    if (std::abs(int(onceCrossings[k] - onceCrossings[k - 1]) - 48) <= 1)
+    if (std::abs(double(onceCrossings[k] - onceCrossings[k - 1]) - 44.1) <= 1)
       tailFrom = onceCrossings[k];
   ASSERT_NE(tailFrom, 0u) << "no 1000 Hz part in " << Describe(segments);
   EXPECT_NEAR(double(once.end - tailFrom), 0.05 * kRecordRate, 0.001 * kRecordRate)
       << Describe(segments);
   for (size_t k = 1; k < onceCrossings.size(); ++k)
     if (onceCrossings[k - 1] >= tailFrom)
-      EXPECT_NEAR(double(onceCrossings[k] - onceCrossings[k - 1]), 24.0, 1.0)
+      EXPECT_NEAR(double(onceCrossings[k] - onceCrossings[k - 1]), 22.05, 1.0)
           << "crossing at " << onceCrossings[k];
 
   // The loop, past its start: every millisecond reaches the tone's peak (no
-  // gap at a seam) and rising zero crossings come 48 samples apart (a
+  // gap at a seam) and rising zero crossings come 44.1 samples apart (a
   // steady 1000 Hz, no sample lost or repeated).
   EXPECT_GE(looped.Length(), size_t(kRecordRate)) << Describe(segments);
   const size_t period = kRecordRate / 1000;
@@ -114,7 +119,7 @@ TEST(PulseSink, OneShotPlaysWholeLoopRunsWithoutGapAndStopSilences) {
         << "dip at " << at << " (" << Describe(segments) << ")";
   const std::vector<size_t> loopCrossings = RisingCrossings(left, steady);
   for (size_t k = 1; k < loopCrossings.size(); ++k)
-    ASSERT_NEAR(double(loopCrossings[k] - loopCrossings[k - 1]), 48.0, 1.0)
+    ASSERT_NEAR(double(loopCrossings[k] - loopCrossings[k - 1]), 44.1, 1.0)
         << "crossing at " << loopCrossings[k];
   EXPECT_GE(loopCrossings.size(), 900u);
 
@@ -129,7 +134,8 @@ TEST(PulseSink, OneShotPlaysWholeLoopRunsWithoutGapAndStopSilences) {
   ASSERT_GE(left.size() - looped.end, size_t(kRecordRate) / 2) << Describe(segments);
   EXPECT_LE(Peak(left, looped.end + period, left.size()), kQuiet);
   EXPECT_LE(Peak(right, looped.end + period, right.size()), kQuiet);
-  EXPECT_LE(Peak(left, 0, once.begin), kQuiet);
+  // Before it, silence (but for the resampler's ringing into its first cycle).
+  EXPECT_LE(Peak(left, 0, once.begin - std::min(once.begin, period)), kQuiet);
 }
 
 }  // namespace

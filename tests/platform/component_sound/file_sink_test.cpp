@@ -45,7 +45,7 @@ class ComponentFileSink : public ::testing::TestWithParam<ToneRow> {
  protected:
   void SetUp() override {
     std::filesystem::remove(capturePath);
-    platform::InstallSound(platform::MakeAlsaSound("component_file_sink_tests"));
+    platform::InstallSound(platform::MakeAlsaSound("component_file_sink_tests", nullptr));
   }
   void TearDown() override { platform::InstallSound(nullptr); }
 };

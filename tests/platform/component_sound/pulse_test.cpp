@@ -25,7 +25,7 @@ TEST(ComponentPulseSink, EndlessToneLoopsWithoutAGapAndStopSilencesIt) {
   ASSERT_TRUE(recorder.Started());
   while (recorder.Bytes() < uintmax_t(kRecordRate) * 4 / 2) std::this_thread::sleep_for(10ms);
 
-  platform::InstallSound(platform::MakeAlsaSound("Pelorin2"));
+  platform::InstallSound(platform::MakeAlsaSound("Pelorin2", "org.pelorin.Pelorin2"));
   {
     // The panel's endless tone: 1000 ms at 96000 Hz, looped.
     TToneGen tone(nullptr);
@@ -35,7 +35,10 @@ TEST(ComponentPulseSink, EndlessToneLoopsWithoutAGapAndStopSilencesIt) {
     tone.SetRightVolume(100);
     tone.SetLeftVolume(100);
     tone.Play();
-    std::this_thread::sleep_for(3500ms);  // three and a half loops
+    // A new stream on a server that has idled starts late: the server takes
+    // its first 80 ms and then nothing for up to two seconds. Past that, at
+    // least three and a half loops.
+    std::this_thread::sleep_for(5500ms);
     tone.Stop();
     std::this_thread::sleep_for(3s);  // past the sink's latency
   }
@@ -55,12 +58,12 @@ TEST(ComponentPulseSink, EndlessToneLoopsWithoutAGapAndStopSilencesIt) {
   ASSERT_GT(crossings.size(), 3000u);
   for (size_t i = 1; i < crossings.size(); ++i) {
     const size_t spacing = crossings[i] - crossings[i - 1];
-    ASSERT_TRUE(spacing >= 47 && spacing <= 49) << "period of " << spacing << " samples at " << crossings[i];
+    ASSERT_TRUE(spacing >= 44 && spacing <= 45) << "period of " << spacing << " samples at " << crossings[i];
   }
   for (size_t at = steady.begin; at + kRecordRate / 1000 < steady.end; at += kRecordRate / 1000)
     ASSERT_GT(Peak(left, at, at + kRecordRate / 1000), 32000) << "a weak millisecond at " << at;
   // After the stop: silence to the end of the recording.
-  EXPECT_LE(Peak(left, tone.end, left.size()), kQuiet);
+  EXPECT_LE(Peak(left, tone.end + kRecordRate / 100, left.size()), kQuiet);
   EXPECT_LE(Peak(recorder.Channel(1), tone.end + kRecordRate / 100, left.size()), kQuiet);
 }
 

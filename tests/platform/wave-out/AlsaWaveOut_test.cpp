@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,16 @@
 
 namespace platform {
 namespace {
+
+// The PCMs named here are this program's own (ALSA_TEST_HOME/.asoundrc), and
+// no sound server takes "default": set before main(), so before anything asks
+// ALSA, and whoever runs the program.
+const bool kOwnAlsaConfiguration = [] {
+  setenv("HOME", ALSA_TEST_HOME, 1);
+  unsetenv("XDG_RUNTIME_DIR");
+  unsetenv("PULSE_SERVER");
+  return true;
+}();
 
 constexpr WAVEFORMATEX kMono16 = {WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
 

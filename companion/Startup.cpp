@@ -1,0 +1,25 @@
+#include "Startup.h"
+
+#include <QApplication>
+
+#include "AlsaNames.h"
+#include "AlsaWaveOut.h"
+#include "Program.h"
+#include "QtMessageBoxes.h"
+#include "SteadyTimers.h"
+
+namespace tirvel {
+
+int RunTirvel(int argc, char** argv) {
+  // Before any thread, the application object's among them: it sets the
+  // sound plugins' environment.
+  platform::NameStreamsAfter("Tirvel", "org.pelorin.Tirvel");
+  QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.pelorin.Tirvel"));
+  platform::InstallMessageBoxes(std::make_unique<platform::QtMessageBoxes>());
+  platform::InstallWaveOut(platform::MakeAlsaWaveOut());
+  platform::InstallTimers(platform::MakeSteadyTimers());
+  return WinMain();
+}
+
+}  // namespace tirvel

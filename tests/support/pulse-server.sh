@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The private PulseAudio server of a tests/support/with-pulse.sh run, by its
+# own process id (kept in $PULSE_TEST_WORK/server.pid): never anyone else's.
+#   start   a new server on this run's runtime folder; returns once it answers
+#   stop    ends it (and waits)      kill    SIGKILL, as a crash would
+#   freeze  SIGSTOP                  thaw    SIGCONT
+#   pid     prints its id
+set -u
+work=${PULSE_TEST_WORK:?run under tests/support/with-pulse.sh}
+pidfile=$work/server.pid
+pid=$(cat "$pidfile" 2>/dev/null || true)
+case "${1:-}" in
+  start)
+    n=$(ls "$work" | grep -c '^pa.*\.log$')
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+      -L module-native-protocol-unix -L "module-null-sink sink_name=ci rate=44100" \
+      >"$work/pa$n.log" 2>&1 &
+    echo $! >"$pidfile"
+    for _ in $(seq 1 100); do
+      pactl info >/dev/null 2>&1 && { pactl set-default-sink ci >/dev/null 2>&1; exit 0; }
+      kill -0 $! 2>/dev/null || break
+      sleep 0.1
+    done
+    exit 1 ;;
+  stop)
+    [ -n "$pid" ] || exit 0
+    kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    rm -f "$pidfile" ;;
+  kill) [ -n "$pid" ] && kill -KILL "$pid" && for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done ;;
+  freeze) [ -n "$pid" ] && kill -STOP "$pid" ;;
+  thaw) [ -n "$pid" ] && kill -CONT "$pid" ;;
+  pid) echo "$pid" ;;
+  *) echo "usage: $0 start|stop|kill|freeze|thaw|pid" >&2; exit 2 ;;
+esac
