@@ -357,7 +357,10 @@ class AlsaSound::Engine {
   }
 
   void Recover(int err) {
-    if (out_.Recover(err) == 0) {
+    // What ended the device is the last error of the recovery (a server that
+    // went away shows first as an underrun).
+    err = out_.Recover(err);
+    if (err == 0) {
       if (out_.Queued() == 0) {
         // A new or re-prepared stream: count the clock from here. What was
         // converted but not taken is the sound's next part, and goes there.
