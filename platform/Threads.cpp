@@ -1,6 +1,12 @@
 #include "Threads.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <system_error>
 
 #include "Log.h"
@@ -26,5 +32,27 @@ bool StartThread(std::thread& thread, std::function<void()> body) {
 }
 
 void FailNextThreadStarts(int count) { failuresAhead.store(count); }
+
+Waker::Waker() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+Waker::~Waker() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void Waker::Wake() {
+  const uint64_t one = 1;
+  if (fd_ >= 0) [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
+}
+
+void Waker::Drain() {
+  uint64_t count;
+  if (fd_ >= 0) [[maybe_unused]] const ssize_t n = read(fd_, &count, sizeof count);
+}
+
+void Waker::Wait(int timeoutMs) {
+  if (fd_ < 0) timeoutMs = timeoutMs < 0 ? 50 : std::min(timeoutMs, 50);
+  pollfd fd{fd_, POLLIN, 0};
+  if (poll(&fd, fd_ >= 0 ? 1 : 0, timeoutMs) > 0) Drain();
+}
 
 }  // namespace platform

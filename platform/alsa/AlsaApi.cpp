@@ -72,8 +72,6 @@ const AlsaApi& RealAlsaApi() {
       snd_pcm_prepare,
       snd_pcm_drop,
       snd_pcm_resume,
-      snd_pcm_start,
-      snd_pcm_state,
       snd_pcm_delay,
       snd_pcm_poll_descriptors_count,
       snd_pcm_poll_descriptors,

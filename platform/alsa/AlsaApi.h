@@ -25,8 +25,6 @@ struct AlsaApi {
   int (*pcmPrepare)(snd_pcm_t* pcm);
   int (*pcmDrop)(snd_pcm_t* pcm);
   int (*pcmResume)(snd_pcm_t* pcm);
-  int (*pcmStart)(snd_pcm_t* pcm);
-  snd_pcm_state_t (*pcmState)(snd_pcm_t* pcm);
   int (*pcmDelay)(snd_pcm_t* pcm, snd_pcm_sframes_t* delay);
   int (*pcmPollDescriptorsCount)(snd_pcm_t* pcm);
   int (*pcmPollDescriptors)(snd_pcm_t* pcm, struct pollfd* fds, unsigned int space);

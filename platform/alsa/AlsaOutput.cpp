@@ -140,7 +140,8 @@ bool AlsaOutput::Delay(snd_pcm_sframes_t* frames) {
 }
 
 void AlsaOutput::Wait(int wakeFd, std::chrono::milliseconds timeout, bool forRoom) {
-  std::vector<pollfd> fds;
+  std::vector<pollfd>& fds = pollFds_;  // kept: this runs on every wake
+  fds.clear();
   if (pcm_ && forRoom && format_.periodsPerWake <= 1) {
     const int count = api_.pcmPollDescriptorsCount(pcm_);
     if (count > 0) {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AlsaApi.h"
 
@@ -111,6 +112,7 @@ class AlsaOutput {
   snd_pcm_uframes_t queued_ = 0;
   bool paused_ = false;
   int resumeTries_ = 0;
+  std::vector<pollfd> pollFds_;
   AlsaOutputCounts counts_;
 };
 

@@ -1,8 +1,5 @@
 #include "AlsaSound.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -64,13 +61,7 @@ using Clock = std::chrono::steady_clock;
 class AlsaSound::Engine {
  public:
   Engine(const AlsaApi& api, const AlsaSoundOptions& options)
-      : api_(api), options_(options), out_(api, options.device) {
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  }
-
-  ~Engine() {
-    if (wakeFd_ >= 0) close(wakeFd_);
-  }
+      : api_(api), options_(options), out_(api, options.device) {}
 
   // The worker holds its own reference, so that a worker left behind by the
   // destructor outlives the backend.
@@ -180,16 +171,8 @@ class AlsaSound::Engine {
   };
 
   void Wake() {
-    if (wakeFd_ >= 0) {
-      const uint64_t one = 1;
-      [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
-    }
+    waker_.Wake();
     wake_.notify_all();
-  }
-
-  void DrainWake() {
-    uint64_t count;
-    if (wakeFd_ >= 0) [[maybe_unused]] const ssize_t n = read(wakeFd_, &count, sizeof count);
   }
 
   // Under mutex_: the current sound is over for its caller. Once this has
@@ -272,10 +255,10 @@ class AlsaSound::Engine {
       if (!StreamRunning()) return;
       const auto periodTime = std::chrono::milliseconds(1 + period * 1000 / out_.Format().rate);
       if (holdSilence)
-        out_.Wait(wakeFd_, periodTime / 4 + std::chrono::milliseconds(1), false);
+        out_.Wait(waker_.Fd(), periodTime / 4 + std::chrono::milliseconds(1), false);
       else
-        out_.Wait(wakeFd_, periodTime);
-      DrainWake();
+        out_.Wait(waker_.Fd(), periodTime);
+      waker_.Drain();
       return;
     }
     if (pending_.empty()) Fill(n);
@@ -416,7 +399,7 @@ class AlsaSound::Engine {
 
   const AlsaApi& api_;
   const AlsaSoundOptions options_;
-  int wakeFd_ = -1;
+  Waker waker_;  // ends the worker's wait for the device
 
   std::mutex mutex_;  // guards what the callers and the worker hand each other
   std::condition_variable wake_;

@@ -1,9 +1,5 @@
 #include "AlsaWaveOut.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -111,11 +107,6 @@ class Device {
     pcmFormat_.rate = format.nSamplesPerSec;
     pcmFormat_.latencyUs = options.latencyUs;
     pcmFormat_.periodsPerWake = options.periodsPerWake;
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  }
-
-  ~Device() {
-    if (wakeFd_ >= 0) close(wakeFd_);
   }
 
   HWAVEOUT Handle() { return reinterpret_cast<HWAVEOUT>(this); }
@@ -430,19 +421,10 @@ class Device {
   // plugin wakes a poll for every period that has room, whatever the wake
   // size asks for.
   void Sleep(std::optional<milliseconds> timeout) {
-    int limit = timeout ? int(std::max<int64_t>(0, timeout->count())) : -1;
-    if (wakeFd_ < 0) limit = limit < 0 ? 50 : std::min(limit, 50);
-    pollfd fd{wakeFd_, POLLIN, 0};
-    if (poll(&fd, wakeFd_ >= 0 ? 1 : 0, limit) > 0) {
-      uint64_t count;
-      [[maybe_unused]] const ssize_t n = read(wakeFd_, &count, sizeof count);
-    }
+    waker_.Wait(timeout ? int(std::max<int64_t>(0, timeout->count())) : -1);
   }
 
-  void Wake() {
-    const uint64_t one = 1;
-    if (wakeFd_ >= 0) [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
-  }
+  void Wake() { waker_.Wake(); }
 
   Clock::duration FramesTime(int64_t frames) const {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frames) / rate_));
@@ -511,7 +493,7 @@ class Device {
   const WaveOutCallback callback_;
   const DWORD_PTR instance_;
   PcmFormat pcmFormat_;
-  int wakeFd_ = -1;
+  Waker waker_;  // ends the device thread's sleep
   std::thread thread_;  // the caller's
 
   std::mutex lock_;

@@ -28,6 +28,7 @@
 #include "EngineFixture.h"
 #include "Log.h"
 #include "SteadyTimers.h"
+#include "alsa/CapturedLog.h"
 #include "alsa/PulseRecording.h"
 #include "alsa/Watchdog.h"
 
@@ -112,27 +113,6 @@ size_t IndexAt(const std::vector<int16_t>& x, Clock::time_point t, Clock::time_p
 }
 
 // Log lines of the run, for counting.
-class LogLines {
- public:
-  LogLines() {
-    platform::SetLogSink([this](const std::string& line) {
-      std::lock_guard<std::mutex> hold(lock_);
-      lines_.push_back(line);
-    });
-  }
-  ~LogLines() { platform::SetLogSink({}); }
-  size_t Count(const std::string& part) {
-    std::lock_guard<std::mutex> hold(lock_);
-    size_t n = 0;
-    for (const std::string& line : lines_) n += line.find(part) != std::string::npos;
-    return n;
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-};
-
 class RealStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -210,7 +190,7 @@ TEST_F(RealStreamTest, InStepAgainWithinASecondAndAHalfAfterTheServerFreezes) {
 }
 
 TEST_F(RealStreamTest, ServerThatDiesIsLoggedOnceAndTheToneComesBackByItself) {
-  LogLines log;
+  alsatest::CapturedLog log;
   auto recorder = std::make_unique<Recorder>(Path("before.raw"), 1);
   Start();
   std::this_thread::sleep_for(seconds(3));

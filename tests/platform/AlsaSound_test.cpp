@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "AlsaNames.h"
-#include "Log.h"
 #include "Threads.h"
+#include "alsa/CapturedLog.h"
 #include "alsa/TestImages.h"
 #include "alsa/Watchdog.h"
 
@@ -204,8 +204,6 @@ const platform::AlsaApi& FakeApi() {
         device->resumeResults.pop_front();
         return result;
       },
-      [](snd_pcm_t*) { return 0; },
-      [](snd_pcm_t*) { return SND_PCM_STATE_RUNNING; },
       [](snd_pcm_t* pcm, snd_pcm_sframes_t* delay) {
         std::unique_lock<std::mutex> l(device->m);
         device->Thaw(l);
@@ -238,13 +236,7 @@ const platform::AlsaApi& FakeApi() {
 
 class AlsaSoundTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    device = &fake_;
-    platform::SetLogSink([this](const std::string& line) {
-      std::lock_guard<std::mutex> l(logLock_);
-      log_.push_back(line);
-    });
-  }
+  void SetUp() override { device = &fake_; }
   void TearDown() override {
     {
       std::lock_guard<std::mutex> l(fake_.m);
@@ -257,7 +249,6 @@ class AlsaSoundTest : public ::testing::Test {
     WaitUntil([](FakeDevice& d) {
       return std::none_of(d.streams.begin(), d.streams.end(), [](const auto& s) { return s.open; });
     });
-    platform::SetLogSink({});
     device = nullptr;
   }
 
@@ -295,16 +286,11 @@ class AlsaSoundTest : public ::testing::Test {
     }
     fake_.changed.notify_all();
   }
-  size_t LogLines(const std::string& part) {
-    std::lock_guard<std::mutex> l(logLock_);
-    return size_t(std::count_if(log_.begin(), log_.end(),
-                                [&](const std::string& s) { return s.find(part) != std::string::npos; }));
-  }
+  size_t LogLines(const std::string& part) { return log_.Count(part); }
 
   FakeDevice fake_;
+  alsatest::CapturedLog log_;
   std::unique_ptr<AlsaSound> sound_;
-  std::mutex logLock_;
-  std::vector<std::string> log_;
   alsatest::Watchdog watchdog_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
@@ -731,13 +717,10 @@ TEST_P(Fault, EndsOrRecoversAsExpectedAndTheNextSoundPlays) {
   EXPECT_EQ(status.suspends, row.suspends);
   EXPECT_EQ(status.deviceLosses, row.losses);
   if (row.resumes >= 0) EXPECT_EQ(fake_.resumes, row.resumes);
-  {
-    std::lock_guard<std::mutex> l(logLock_);
-    const size_t shown = size_t(std::count_if(log_.begin(), log_.end(), [](const std::string& s) {
-      return s.rfind("sound device", 0) == 0 || s.rfind("no sound device", 0) == 0;
-    }));
-    EXPECT_EQ(shown, row.logged ? 1u : 0u);
-  }
+  const size_t shown = log_.CountIf([](const std::string& s) {
+    return s.rfind("sound device", 0) == 0 || s.rfind("no sound device", 0) == 0;
+  });
+  EXPECT_EQ(shown, row.logged ? 1u : 0u);
   if (row.logged) EXPECT_EQ(LogLines(row.logged), 1u) << row.logged;
 
   {

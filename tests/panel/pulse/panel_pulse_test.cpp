@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "AlsaSound.h"
+#include "CapturedLog.h"
 #include "Forms.h"
 #include "Log.h"
 #include "PanelFixture.h"
@@ -50,28 +51,6 @@ double FrequencyOf(const std::vector<int16_t>& s, Segment within) {
   if (c.size() < 2) return 0;
   return double(c.size() - 1) * kRecordRate / double(c.back() - c.front());
 }
-
-// Log lines of the sound layer, kept for counting.
-class LogLines {
- public:
-  LogLines() {
-    platform::SetLogSink([this](const std::string& line) {
-      std::lock_guard<std::mutex> l(lock_);
-      lines_.push_back(line);
-      std::fprintf(stderr, "log: %s\n", line.c_str());
-    });
-  }
-  ~LogLines() { platform::SetLogSink({}); }
-  size_t Count(const std::string& part) {
-    std::lock_guard<std::mutex> l(lock_);
-    return size_t(std::count_if(lines_.begin(), lines_.end(),
-                                [&](const std::string& s) { return s.find(part) != std::string::npos; }));
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-};
 
 // The largest pause between the ticks of a 10 ms timer on the user-interface
 // thread: how long the panel would have left a user waiting.
@@ -324,7 +303,7 @@ TEST_F(PanelOnAPulseSink, StartStopStormLeavesThePanelAnswering) {
 }
 
 TEST_F(PanelOnAPulseSink, LostServerIsShownOnceAndTheNextStartPlaysWhenItIsBack) {
-  LogLines log;
+  CapturedLog log(true);
   Dial(1000);
   Click(Form1->LbButton1);
   QTest::qWait(2000);
@@ -380,7 +359,7 @@ TEST(PanelBeforeTheServer, AStartPlaysOnceTheServerIsUp) {
   if (!std::getenv("PULSE_TEST_SERVER")) GTEST_SKIP() << "run me through tests/support/with-pulse.sh --no-server";
   ASSERT_EQ(Output("pactl info >/dev/null 2>&1 && echo running"), "") << "a server already runs";
   platform::testing::ScopedRecordingMessageBoxes boxes;
-  LogLines log;
+  CapturedLog log(true);
   Form1 = new TForm1();
   Form1->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));

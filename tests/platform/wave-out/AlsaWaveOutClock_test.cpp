@@ -23,6 +23,7 @@
 #include "AlsaWaveOut.h"
 #include "Log.h"
 #include "Threads.h"
+#include "alsa/CapturedLog.h"
 #include "alsa/Watchdog.h"
 
 namespace platform {
@@ -194,8 +195,6 @@ const AlsaApi& FakeApi() {
         return 0;
       },
       [](snd_pcm_t*) { return 0; },
-      [](snd_pcm_t*) { return 0; },
-      [](snd_pcm_t*) { return SND_PCM_STATE_RUNNING; },
       [](snd_pcm_t*, snd_pcm_sframes_t* delay) {
         *delay = 0;
         return 0;
@@ -259,14 +258,9 @@ class WaveOutClockTest : public ::testing::Test {
  protected:
   WaveOutClockTest() {
     fake = &pcm;
-    SetLogSink([this](const std::string& line) {
-      std::lock_guard<std::mutex> l(logLock);
-      log.push_back(line);
-    });
   }
   ~WaveOutClockTest() override {
     device.reset();
-    SetLogSink({});
     fake = nullptr;
   }
 
@@ -304,12 +298,7 @@ class WaveOutClockTest : public ::testing::Test {
     for (WAVEHDR& header : headers_) EXPECT_EQ(device->UnprepareHeader(handle, &header, sizeof header), MMSYSERR_NOERROR);
     EXPECT_EQ(device->Close(handle), MMSYSERR_NOERROR);
   }
-  size_t Logged(const std::string& part) {
-    std::lock_guard<std::mutex> l(logLock);
-    size_t n = 0;
-    for (const std::string& line : log) n += line.find(part) != std::string::npos;
-    return n;
-  }
+  size_t Logged(const std::string& part) { return log.Count(part); }
 
   // Frames heard from `from` on whose number is more than `slack` frames off
   // the one the clock says, a device playing since `written`; also how many
@@ -350,12 +339,11 @@ class WaveOutClockTest : public ::testing::Test {
   }
 
   FakePcm pcm;
+  alsatest::CapturedLog log;
   std::unique_ptr<WaveOutDevice> device;
   Messages messages;
   std::deque<std::vector<int16_t>> samples_;
   std::deque<WAVEHDR> headers_;
-  std::mutex logLock;
-  std::vector<std::string> log;
   alsatest::Watchdog watchdog{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
