@@ -9,10 +9,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libgl-dev libxcb1-dev
   libasound2-dev libasound2-plugins alsa-utils
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils faketime
   sox sndfile-tools python3
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick openbox
+  xvfb xauth x11-utils imagemagick openbox icewm
   fonts-liberation2 fonts-dejavu-core
   desktop-file-utils appstream
 )

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The private PulseAudio server of a tests/support/with-pulse.sh run, by its
 # own process id (kept in $PULSE_TEST_WORK/server.pid): never anyone else's.
-#   start   a new server on this run's runtime folder; returns once it answers
+#   start [RATIO]  a new server on this run's runtime folder; returns once it answers
 #   stop    ends it (and waits)      kill    SIGKILL, as a crash would
 #   freeze  SIGSTOP                  thaw    SIGCONT
 #   pid     prints its id
+# With a RATIO (such as 1.01 or 0.99; else PULSE_TEST_CLOCK, when set) the
+# server runs under libfaketime, so that its sink's clock runs that much fast
+# or slow against the system's, as a real card's crystal does, only more.
 set -u
 work=${PULSE_TEST_WORK:?run under tests/support/with-pulse.sh}
 pidfile=$work/server.pid
@@ -12,7 +15,14 @@ pid=$(cat "$pidfile" 2>/dev/null || true)
 case "${1:-}" in
   start)
     n=$(ls "$work" | grep -c '^pa.*\.log$')
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    clock=()
+    ratio=${2:-${PULSE_TEST_CLOCK:-}}
+    if [ -n "$ratio" ]; then
+      lib=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+      [ -n "$lib" ] || { echo "pulse-server: libfaketime is not installed" >&2; exit 1; }
+      clock=(env LD_PRELOAD="$lib" FAKETIME="+0 x$ratio" FAKETIME_NO_CACHE=1)
+    fi
+    "${clock[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
       -L module-native-protocol-unix -L "module-null-sink sink_name=ci rate=44100" \
       >"$work/pa$n.log" 2>&1 &
     echo $! >"$pidfile"

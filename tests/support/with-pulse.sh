@@ -7,7 +7,9 @@
 # Inside the command:
 #   PULSE_TEST_SINK=ci           `parec -d ci.monitor` records
 #   PULSE_TEST_SERVER=<script>   `$PULSE_TEST_SERVER start|stop|kill|freeze|thaw|pid`
-#                                controls this run's server (start waits until it answers)
+#                                controls this run's server (start waits until it answers;
+#                                `start 1.01` runs its sink's clock 1 % fast)
+# PULSE_TEST_CLOCK=<ratio> runs every server of the run on such a clock.
 # With --no-server the command starts without a server (start it with the script).
 set -u
 start_now=1
