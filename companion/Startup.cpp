@@ -4,6 +4,7 @@
 
 #include "AlsaNames.h"
 #include "AlsaWaveOut.h"
+#include "Display.h"
 #include "Program.h"
 #include "QtMessageBoxes.h"
 #include "SteadyTimers.h"
@@ -11,6 +12,7 @@
 namespace tirvel {
 
 int RunTirvel(int argc, char** argv) {
+  if (!platform::RequireDisplay(argc, argv)) return 1;
   // Before any thread, the application object's among them: it sets the
   // sound plugins' environment.
   platform::NameStreamsAfter("Tirvel", "org.pelorin.Tirvel");
