@@ -17,6 +17,9 @@ int RunTirvel(int argc, char** argv) {
   // sound plugins' environment.
   platform::NameStreamsAfter("Tirvel", "org.pelorin.Tirvel");
   QApplication application(argc, argv);
+  // The window class (WM_CLASS) the desktop entry names, whatever the
+  // program file is called.
+  QApplication::setApplicationName(QStringLiteral("Tirvel"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.pelorin.Tirvel"));
   platform::InstallMessageBoxes(std::make_unique<platform::QtMessageBoxes>());
   platform::InstallWaveOut(platform::MakeAlsaWaveOut());
