@@ -283,6 +283,8 @@ struct TargetRow {
 // has it, named where it does not.
 enum class Temporary { Unnamed, Named };
 
+std::string SchemeName(Temporary scheme) { return scheme == Temporary::Named ? "Named" : "Unnamed"; }
+void PrintTo(Temporary scheme, std::ostream* os) { *os << SchemeName(scheme); }
 std::string SchemeSuffix(Temporary scheme) { return scheme == Temporary::Named ? "_Named" : ""; }
 
 // Every row with either kind of temporary file.
@@ -602,8 +604,6 @@ TEST_P(KilledExport, LeavesTheOldFileOrTheWholeNewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, KilledExport, ::testing::Values(Temporary::Unnamed, Temporary::Named),
-                         [](const auto& info) {
-                           return info.param == Temporary::Named ? std::string("Named") : std::string("Unnamed");
-                         });
+                         [](const auto& info) { return SchemeName(info.param); });
 
 }  // namespace
