@@ -5,9 +5,12 @@
 #   3. each libFuzzer target for a bounded time (FUZZ_SECONDS, default 60),
 #   4. the desktop entries and AppStream metadata through their validators,
 #   5. the whole suite on the normal build; its summary closes the output.
+# JOBS sets how many compilers and tests run at once (default: every core),
+# e.g. JOBS=8 bash scripts/test.sh
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+export JOBS=$jobs
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 bash "$here/scripts/setup.sh"
@@ -17,7 +20,6 @@ step() { printf '\n=== %s\n' "$*"; }
 step "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPELORIN_SANITIZE=address,undefined -DPELORIN_BUILD_BENCHMARKS=OFF >/dev/null
-bash "$here/scripts/refresh-moc.sh" "$here/build-asan"
 cmake --build "$here/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure -LE nosan
@@ -25,7 +27,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 step "ThreadSanitizer (label tsan)"
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELORIN_SANITIZE=thread -DPELORIN_BUILD_BENCHMARKS=OFF >/dev/null
-bash "$here/scripts/refresh-moc.sh" "$here/build-tsan"
 cmake --build "$here/build-tsan" -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$here/build-tsan" -j"$jobs" --output-on-failure -L tsan --no-tests=ignore

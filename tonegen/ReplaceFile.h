@@ -1,5 +1,7 @@
-// Writing a file whole or not at all: the bytes go to a hidden temporary file
-// beside the final one, which is flushed and then renamed over it.
+// Writing a file whole or not at all: the bytes go to a temporary file beside
+// the final one, which is flushed and then put in its place. The temporary
+// file has no name while it is written where the file system allows that
+// (O_TMPFILE), and a hidden name elsewhere.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -17,5 +19,9 @@ namespace tonegen {
 // and an existing file that the caller may not write or that carries no
 // write permission at all (which also binds root).
 bool ReplaceFileWhole(const std::string& Name, const void* Data, size_t Size);
+
+// Whether ReplaceFileWhole may use an unnamed temporary file (the default).
+// Tests turn it off to run the named one, as on a file system without them.
+void UseUnnamedTemporaryFiles(bool Use);
 
 }  // namespace tonegen

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReplaceFile.h"
 #include "ToneGenFixture.h"
 
 namespace {
@@ -110,6 +111,7 @@ class Export : public ToneGenTest {
     scene.dir = dir;
   }
   void TearDown() override {
+    tonegen::UseUnnamedTemporaryFiles(true);
     for (const fs::path& mount : scene.mounts) ::umount2(mount.c_str(), MNT_DETACH);
     OpenFolders();
     std::error_code ec;
@@ -277,12 +279,27 @@ struct TargetRow {
   bool fromInside = false;                   // exported by the bare name from inside the folder
 };
 
-class ExportTarget : public Export, public ::testing::WithParamInterface<TargetRow> {};
+// How the temporary file is made: unnamed (O_TMPFILE) where the file system
+// has it, named where it does not.
+enum class Temporary { Unnamed, Named };
+
+std::string SchemeName(Temporary scheme) { return scheme == Temporary::Named ? "Named" : "Unnamed"; }
+void PrintTo(Temporary scheme, std::ostream* os) { *os << SchemeName(scheme); }
+std::string SchemeSuffix(Temporary scheme) { return scheme == Temporary::Named ? "_Named" : ""; }
+
+// Every row with either kind of temporary file.
+template <typename Row>
+std::string RowAndScheme(const ::testing::TestParamInfo<std::tuple<Row, Temporary>>& info) {
+  return std::string(std::get<0>(info.param).name) + SchemeSuffix(std::get<1>(info.param));
+}
+
+class ExportTarget : public Export, public ::testing::WithParamInterface<std::tuple<TargetRow, Temporary>> {};
 
 // The target ends as the whole new image or exactly as it was, and the folder
 // holds nothing else: no temporary file outlives a failure.
 TEST_P(ExportTarget, EndsWholeOrAsItWas) {
-  const TargetRow& row = GetParam();
+  const auto& [row, scheme] = GetParam();
+  tonegen::UseUnnamedTemporaryFiles(scheme == Temporary::Unnamed);
   row.setup(scene);
   if (HasFatalFailure()) return;
   if (!scene.skip.empty()) GTEST_SKIP() << scene.skip;
@@ -295,9 +312,7 @@ TEST_P(ExportTarget, EndsWholeOrAsItWas) {
   EXPECT_EQ(Listing(dir, Block(t)), row.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, ExportTarget,
-    ::testing::Values(TargetRow{.name = "NewName",
+const TargetRow Targets[] = {TargetRow{.name = "NewName",
                                 .setup = [](Scene&) {},
                                 .target = "tone.wav",
                                 .result = Outcome::True,
@@ -462,8 +477,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 .target = "tone.wav",
                                 .result = Outcome::True,
                                 .after = {{"tone.wav", "new"}},
-                                .unprivileged = true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                .unprivileged = true}};
+
+INSTANTIATE_TEST_SUITE_P(Targets, ExportTarget,
+                         ::testing::Combine(::testing::ValuesIn(Targets),
+                                            ::testing::Values(Temporary::Unnamed, Temporary::Named)),
+                         RowAndScheme<TargetRow>);
 
 struct ModeRow {
   const char* name;
@@ -472,12 +491,13 @@ struct ModeRow {
   mode_t expected;
 };
 
-class ExportMode : public Export, public ::testing::WithParamInterface<ModeRow> {};
+class ExportMode : public Export, public ::testing::WithParamInterface<std::tuple<ModeRow, Temporary>> {};
 
 // A new file gets the mode any new file gets; a replaced one keeps its mode
 // and, where root exports, its owner, though it is another file now.
 TEST_P(ExportMode, ModeAndOwner) {
-  const ModeRow& row = GetParam();
+  const auto& [row, scheme] = GetParam();
+  tonegen::UseUnnamedTemporaryFiles(scheme == Temporary::Unnamed);
   const fs::path file = dir / "tone.wav";
   struct stat before {};
   if (row.oldMode >= 0) {
@@ -504,17 +524,27 @@ TEST_P(ExportMode, ModeAndOwner) {
   EXPECT_EQ(after.st_gid, before.st_gid);
 }
 
+const ModeRow Modes[] = {ModeRow{"NewFileUnderUmask022", 022, -1, 0644},
+                         ModeRow{"NewFileUnderUmask077", 077, -1, 0600},
+                         ModeRow{"ExistingFileKeepsItsMode", 022, 0604, 0604},
+                         ModeRow{"ExistingFileKeepsWhatTheUmaskWouldTake", 077, 0666, 0666}};
+
 INSTANTIATE_TEST_SUITE_P(Modes, ExportMode,
-                         ::testing::Values(ModeRow{"NewFileUnderUmask022", 022, -1, 0644},
-                                           ModeRow{"NewFileUnderUmask077", 077, -1, 0600},
-                                           ModeRow{"ExistingFileKeepsItsMode", 022, 0604, 0604},
-                                           ModeRow{"ExistingFileKeepsWhatTheUmaskWouldTake", 077, 0666, 0666}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::ValuesIn(Modes),
+                                            ::testing::Values(Temporary::Unnamed, Temporary::Named)),
+                         RowAndScheme<ModeRow>);
+
+class KilledExport : public Export, public ::testing::WithParamInterface<Temporary> {};
 
 // A process killed at any moment of an export onto an existing file leaves
-// the old file or the whole new one, never an empty or partial one.
-TEST_F(Export, AKilledExportLeavesTheOldFileOrTheWholeNewOne) {
+// the old file or the whole new one, never an empty or partial one. An
+// unnamed temporary file leaves nothing else either, but for a kill that
+// falls between its link to a hidden name and the rename over the target:
+// the whole image under that name. A named one lies hidden beside the target
+// wherever the kill came.
+TEST_P(KilledExport, LeavesTheOldFileOrTheWholeNewOne) {
   using namespace std::chrono;
+  tonegen::UseUnnamedTemporaryFiles(GetParam() == Temporary::Unnamed);
   TToneGen t;
   t.SetDuration(32767);
   t.SetStereo(true);  // 16 bits and 96000 Hz are the defaults: the largest image
@@ -531,7 +561,7 @@ TEST_F(Export, AKilledExportLeavesTheOldFileOrTheWholeNewOne) {
   const fs::path file = dir / "tone.wav";
   std::mt19937 random(1101);
   std::uniform_int_distribution<int64_t> delay(0, 3 * once);
-  int old = 0, whole = 0, leftovers = 0;
+  int old = 0, whole = 0, leftWhole = 0, leftPartial = 0;
   for (int round = 0; round < 40; ++round) {
     WriteFile(file, OldBytes());
     const pid_t pid = ::fork();
@@ -550,19 +580,30 @@ TEST_F(Export, AKilledExportLeavesTheOldFileOrTheWholeNewOne) {
       ++whole;
     else
       ADD_FAILURE() << "round " << round << ": " << bytes.size() << " bytes, neither the old file nor the new";
-    // A killed export cannot take its temporary file away; it lies hidden beside the target.
     for (const auto& entry : fs::directory_iterator(dir)) {
       if (entry.path() == file) continue;
       EXPECT_EQ(entry.path().filename().string().front(), '.') << entry.path();
+      ++(ReadFile(entry.path()) == image ? leftWhole : leftPartial);
       fs::remove(entry.path());
-      ++leftovers;
     }
   }
   EXPECT_GT(whole, 0) << "no kill came after a whole export";
+  if (GetParam() == Temporary::Unnamed) {
+    EXPECT_EQ(leftPartial, 0) << "a temporary file had a name while it was written";
+    // The link takes some 60 us of an export's 40 ms here; 5 kills in 1000
+    // landed between it and the rename.
+    EXPECT_LE(leftWhole, 3) << "kills between link and rename";
+  } else {
+    EXPECT_GT(leftPartial, 0) << "no kill came while the named file was written";
+  }
   RecordProperty("old", old);
   RecordProperty("whole", whole);
-  RecordProperty("leftovers", leftovers);
+  RecordProperty("left_whole", leftWhole);
+  RecordProperty("left_partial", leftPartial);
   RecordProperty("export_us", static_cast<int>(once));
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, KilledExport, ::testing::Values(Temporary::Unnamed, Temporary::Named),
+                         [](const auto& info) { return SchemeName(info.param); });
 
 }  // namespace
