@@ -32,9 +32,14 @@ struct AlsaWaveOutOptions {
   unsigned latencyUs = 100000;
   // The device thread wakes when this many periods have room.
   unsigned periodsPerWake = 2;
-  // How far the frames handed may stray from the clock before they are moved
-  // back into step; at least two periods.
+  // How far behind the clock header memory may be read; at least two periods.
   std::chrono::milliseconds tolerance{40};
+  // The read position is moved back into step with the device once it is
+  // this far off, to the best-matching place within `spliceSearch` of there
+  // (less than `spliceAt`, so that a move always goes the right way; a tone
+  // of up to twice its period is matched exactly).
+  std::chrono::milliseconds spliceAt{20};
+  std::chrono::milliseconds spliceSearch{10};
   // A lost device is reopened at most this often while headers are queued.
   std::chrono::milliseconds reopenEvery{1000};
   // How long a close waits for the device thread before leaving it behind.

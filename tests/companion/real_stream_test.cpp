@@ -165,6 +165,50 @@ class RealStreamTest : public ::testing::Test {
   bool streaming_ = false;
 };
 
+// From the first sound to the stop: the tone that ends at the recording's
+// last sound, less a period at each end.
+::testing::AssertionResult UnbrokenFromTheFirstSound(const std::vector<int16_t>& x) {
+  const size_t first = FirstSound(x);
+  size_t end = x.size();
+  while (end > first && std::abs(int(x[end - 1])) <= alsatest::kActive) --end;
+  if (end < first + Samples(1)) return ::testing::AssertionFailure() << "less than a second of tone";
+  return Unbroken(x, first + kPeriod, end - kPeriod, first);
+}
+
+// A card whose clock runs off the system's, 1 % fast or slow (the server's
+// sink under libfaketime), started on a server that has idled: every sample
+// from the first sound to the stop equals the one a period earlier. A device
+// that runs off is followed by whole periods, never by a skip or a repeat of
+// anything else; before, a fast card clicked every 15 s and a slow one every
+// 6 s.
+class DriftingCardTest : public RealStreamTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("PULSE_TEST_SINK")) GTEST_SKIP() << "needs tests/support/with-pulse.sh";
+    Server("stop");
+    ASSERT_TRUE(Server(std::string("start ") + GetParam()));
+    RealStreamTest::SetUp();
+  }
+  void TearDown() override {
+    RealStreamTest::TearDown();
+    Server("stop");
+    Server("start");
+  }
+};
+
+TEST_P(DriftingCardTest, EverySampleEqualsTheOneAPeriodEarlierFromTheFirstSound) {
+  Recorder recorder(Path("drift.raw"), 1);
+  ASSERT_TRUE(recorder.Started());
+  std::this_thread::sleep_for(seconds(5));  // the server idles, its sink asleep
+  Start();
+  std::this_thread::sleep_for(seconds(40));
+  Clock::time_point stopped;
+  EXPECT_TRUE(UnbrokenFromTheFirstSound(StopAndListen(recorder, &stopped)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, DriftingCardTest, ::testing::Values("1.01", "0.99"),
+                         [](const auto& info) { return std::string(info.param)[0] == '1' ? "Fast" : "Slow"; });
+
 TEST_F(RealStreamTest, InStepFromThreeSecondsAfterAStartOnAnIdleServer) {
   Recorder recorder(Path("idle.raw"), 1);
   ASSERT_TRUE(recorder.Started());

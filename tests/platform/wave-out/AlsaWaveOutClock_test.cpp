@@ -589,8 +589,8 @@ struct NameRow {
 class DeviceNameTest : public WaveOutClockTest, public ::testing::WithParamInterface<NameRow> {};
 
 // The device's name is its description in ALSA's hints (the first line, at
-// most 31 bytes, no trailing blank); without one, something that tells more
-// than "default".
+// most 31 bytes, no trailing blank; for a sentence about the route, the sound
+// server it names); without one, something that tells more than "default".
 TEST_P(DeviceNameTest, IsTheFirstLineOfTheHintCut) {
   pcm.hints = GetParam().hints;
   device = MakeAlsaWaveOut(GetParam().pcm, FakeApi());
@@ -605,7 +605,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameRow{"PulseAudio", "default",
                 {{"null", "Discard all samples"}, {"default", "Playback/recording through the PulseAudio sound server"}},
-                "Playback/recording through the"},
+                "PulseAudio sound server"},
+        NameRow{"PipeWire", "default", {{"default", "Default ALSA Output (currently PipeWire Media Server)"}},
+                "PipeWire Media Server"},
+        NameRow{"LongCardName", "default", {{"default", "HDA Intel PCH, ALC3246 Analog with a long tail"}},
+                "HDA Intel PCH, ALC3246 Analog w"},
         NameRow{"TwoLines", "default", {{"default", "Default Audio Device\nHDA Intel PCH"}}, "Default Audio Device"},
         NameRow{"NoHint", "default", {{"null", "Discard all samples"}}, "ALSA default output"},
         NameRow{"NamedPcmWithoutHint", "wave_out_null_with_a_name_longer_than_thirty_one", {},
