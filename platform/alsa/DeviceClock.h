@@ -26,7 +26,7 @@ class DeviceClock {
 
   struct Options {
     double nominalRate = 44100;  // frames per second the device is set to
-    double bandwidthHz = 0.2;    // of the loop: how fast it follows a change of rate
+    double bandwidthHz = 0.1;    // of the loop: how fast it follows a change of rate
     // Deviations from the estimate beyond these count as a stall (behind) or
     // a burst (ahead) rather than as the rate; a device's normal unevenness
     // (a period or two at a time) must stay within them.
