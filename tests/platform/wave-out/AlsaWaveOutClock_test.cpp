@@ -108,7 +108,7 @@ struct FakePcm {
   bool server = true;      // a sound server's plugin: a pause keeps the stream open
   int openError = 0;       // opens fail with this while set
   int lostError = 0;       // every call on an open stream fails with this while set
-  bool holdOpen = false, holdDrop = false, holdClose = false;  // such calls wait for release
+  bool holdOpen = false, holdDrop = false, holdClose = false, holdPrepare = false;  // such calls wait for release
   std::deque<int> availFaults;
   int opens = 0, closes = 0, drops = 0;
   int hintLists = 0;  // read and released
@@ -206,7 +206,11 @@ const AlsaApi& FakeApi() {
         }
         return snd_pcm_sframes_t(n);
       },
-      [](snd_pcm_t*) { return 0; },
+      [](snd_pcm_t*) {
+        std::unique_lock<std::mutex> l(fake->m);
+        fake->Hold(l, &FakePcm::holdPrepare);
+        return 0;
+      },
       [](snd_pcm_t* pcm) {
         std::unique_lock<std::mutex> l(fake->m);
         fake->Hold(l, &FakePcm::holdDrop);
@@ -652,6 +656,65 @@ TEST_F(WaveOutClockTest, ResetAndCloseReturnWhileTheServerHoldsTheDevice) {
   std::unique_lock<std::mutex> l(pcm.m);
   EXPECT_TRUE(pcm.changed.wait_for(l, std::chrono::seconds(5), [&] { return pcm.opens == pcm.closes; }));
 }
+
+struct HoldRow {
+  const char* name;
+  bool FakePcm::*hold;
+  bool server;  // a sound server's stream (replaced) or a card's (closed, prepared)
+};
+
+class HeldDeviceTest : public WaveOutClockTest, public ::testing::WithParamInterface<HoldRow> {};
+
+// A device that hangs in any of its calls (a frozen server), at a stop, a
+// start, a replacement or a recovery: every call of the caller returns
+// within 50 ms all the same, and a close within its wait for the thread.
+TEST_P(HeldDeviceTest, CallsReturnWhileTheDeviceHangs) {
+  pcm.server = GetParam().server;
+  const HWAVEOUT handle = Open();
+  WAVEHDR& header = Header(handle, 8000, WHDR_BEGINLOOP | WHDR_ENDLOOP, 100);
+  Play(handle, header);
+  std::this_thread::sleep_for(milliseconds(300));
+  {
+    std::lock_guard<std::mutex> l(pcm.m);
+    pcm.*GetParam().hold = true;
+    pcm.availFaults.push_back(-EPIPE);  // a recovery: a replacement, or a prepare on a card
+  }
+  Clock::duration longest{};
+  auto timed = [&](auto call) {
+    const Clock::time_point begin = Clock::now();
+    EXPECT_EQ(call(), MMSYSERR_NOERROR);
+    longest = std::max(longest, Clock::now() - begin);
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::this_thread::sleep_for(milliseconds(60));
+    timed([&] { return device->Reset(handle); });  // a drop next
+    std::this_thread::sleep_for(milliseconds(60));
+    timed([&] { return device->Write(handle, &header, sizeof header); });  // an open, a close
+  }
+  timed([&] { return device->Reset(handle); });
+  timed([&] { return device->UnprepareHeader(handle, &header, sizeof header); });
+  EXPECT_LT(longest, milliseconds(50));
+  const Clock::time_point begin = Clock::now();
+  EXPECT_EQ(device->Close(handle), MMSYSERR_NOERROR);
+  EXPECT_LT(Clock::now() - begin, milliseconds(300 + 200));
+  // The thread left behind ends by itself once the device answers: its last
+  // word is the count of its wakes, with every stream closed.
+  pcm.Release(GetParam().hold);
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+  while (Logged(" wakes, ") == 0 && Clock::now() < until) std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(Logged(" wakes, "), 1u);
+  EXPECT_EQ(pcm.OpenStreams(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, HeldDeviceTest,
+    ::testing::Values(HoldRow{"DropOnAServer", &FakePcm::holdDrop, true},
+                      HoldRow{"OpenOnAServer", &FakePcm::holdOpen, true},
+                      HoldRow{"CloseOnAServer", &FakePcm::holdClose, true},
+                      HoldRow{"OpenOnACard", &FakePcm::holdOpen, false},
+                      HoldRow{"CloseOnACard", &FakePcm::holdClose, false},
+                      HoldRow{"PrepareOnACard", &FakePcm::holdPrepare, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Nothing playing: the stream is corked (dropped, kept open for a server) and
 // a new header replaces it by a fresh one; never more than two at a time.
