@@ -10,6 +10,10 @@
 // It skips itself when no sound server answers. Counters, per second of
 // streaming: cpu_ms (the program's threads), server_ms (the server's),
 // and ratio_to_sox (Tirvel's cpu_ms over SoX's; the target is at most 1).
+// BM_StreamCpuOnTheNullDevice streams to ALSA's null device instead (a
+// configuration of its own, no server), which takes whatever it is given at
+// once: paced by the clock alone, the target is under 20 ms a second (2 %
+// of a core).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <signal.h>
@@ -73,7 +77,10 @@ struct Cost {
   double serverMsPerSecond = 0;
 };
 
-std::optional<Cost> MeasureStreaming(std::vector<std::string> args, pid_t server) {
+// The CPU time of `args` streaming, once `playing` says it plays (and past
+// its start), over kMeasured; with the server's, when there is one.
+std::optional<Cost> MeasureStreaming(std::vector<std::string> args, std::optional<pid_t> server,
+                                     bool (*playing)(pid_t), char** env = environ) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -81,20 +88,21 @@ std::optional<Cost> MeasureStreaming(std::vector<std::string> args, pid_t server
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 0, 0);
   pid_t pid = -1;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env) == 0;
   posix_spawn_file_actions_destroy(&actions);
   if (!started) return std::nullopt;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  while (!Playing(pid) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (!playing(pid) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::optional<Cost> cost;
-  if (Playing(pid)) {
+  if (playing(pid)) {
     // Past the start: its slow first take and the program's own set-up.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const double cpu = CpuNanoseconds(pid), serverCpu = CpuNanoseconds(server);
+    const double cpu = CpuNanoseconds(pid), serverCpu = server ? CpuNanoseconds(*server) : 0;
     const Clock::time_point begin = Clock::now();
     std::this_thread::sleep_for(kMeasured);
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    cost = Cost{(CpuNanoseconds(pid) - cpu) / 1e6 / seconds, (CpuNanoseconds(server) - serverCpu) / 1e6 / seconds};
+    cost = Cost{(CpuNanoseconds(pid) - cpu) / 1e6 / seconds,
+                server ? (CpuNanoseconds(*server) - serverCpu) / 1e6 / seconds : 0};
   }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
@@ -112,11 +120,11 @@ void BM_StreamCpuAgainstSox(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::optional<Cost> tirvel, sox;
   for (auto _ : state) {
-    tirvel = MeasureStreaming({TIRVEL_PROGRAM}, *server);
+    tirvel = MeasureStreaming({TIRVEL_PROGRAM}, *server, &Playing);
     // 50 % of full scale, as Tirvel plays it.
     sox = MeasureStreaming({"sox", "-q", "-n", "-r", "44100", "-c", "1", "-b", "16", "-t", "alsa", "default",
                             "synth", "60", "sine", "1000", "vol", "0.5"},
-                           *server);
+                           *server, &Playing);
   }
   if (!tirvel || !sox) {
     state.SkipWithError("a stream did not play");
@@ -129,6 +137,30 @@ void BM_StreamCpuAgainstSox(benchmark::State& state) {
   state.counters["ratio_to_sox"] = tirvel->cpuMsPerSecond / sox->cpuMsPerSecond;
 }
 BENCHMARK(BM_StreamCpuAgainstSox)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_StreamCpuOnTheNullDevice(benchmark::State& state) {
+  alsatest::Scratch home;
+  std::ofstream(home.path + "/.asoundrc") << "pcm.!default { type null }\n";
+  // This HOME's configuration, and no sound server to take "default" over.
+  std::vector<std::string> vars = {"HOME=" + home.path, "QT_QPA_PLATFORM=offscreen"};
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    const std::string name = var.substr(0, var.find('='));
+    if (name != "HOME" && name != "XDG_RUNTIME_DIR" && name != "PULSE_SERVER" && name != "QT_QPA_PLATFORM")
+      vars.push_back(var);
+  }
+  std::vector<char*> env;
+  for (std::string& v : vars) env.push_back(v.data());
+  env.push_back(nullptr);
+  std::optional<Cost> tirvel;
+  for (auto _ : state) tirvel = MeasureStreaming({TIRVEL_PROGRAM}, std::nullopt, [](pid_t) { return true; }, env.data());
+  if (!tirvel) {
+    state.SkipWithError("Tirvel did not start");
+    return;
+  }
+  state.counters["tirvel_cpu_ms"] = tirvel->cpuMsPerSecond;
+}
+BENCHMARK(BM_StreamCpuOnTheNullDevice)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -34,6 +34,17 @@ std::string DeviceNameFrom(const char* description) {
   std::string name(description, std::strcspn(description, "\r\n"));
   const size_t limit = MAXPNAMELEN - 1;
   if (name.size() > limit) {
+    // A sentence about the route names what a user knows at its end:
+    // "Playback/recording through the PulseAudio sound server", "Default
+    // ALSA Output (currently PipeWire Media Server)".
+    const size_t through = name.rfind("through the ");
+    const size_t currently = name.rfind("(currently ");
+    if (currently != std::string::npos && name.back() == ')')
+      name = name.substr(currently + 11, name.size() - currently - 12);
+    else if (through != std::string::npos)
+      name = name.substr(through + 12);
+  }
+  if (name.size() > limit) {
     size_t cut = limit;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
     name.resize(cut);

@@ -14,8 +14,10 @@ namespace platform {
 // it calls setenv().
 void NameStreamsAfter(const char* program, const char* iconName);
 
-// The first line of a name hint's description, cut to the 31 bytes a device
-// name holds without splitting a UTF-8 sequence, trailing blanks dropped.
+// The first line of a name hint's description as a device name of at most 31
+// bytes: a longer one that describes the route ("... through the PulseAudio
+// sound server") gives the name at its end, anything else is cut without
+// splitting a UTF-8 sequence; trailing blanks dropped.
 std::string DeviceNameFrom(const char* description);
 
 // The description of PCM `device` as ALSA's name hints give it (first line,

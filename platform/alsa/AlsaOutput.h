@@ -68,6 +68,9 @@ class AlsaOutput {
   void Close();
 
   bool IsOpen() const { return pcm_ != nullptr; }
+  // The open PCM's kind (SND_PCM_TYPE_NULL, _FILE, _IOPLUG for a sound
+  // server, ...); SND_PCM_TYPE_HW when none is open.
+  snd_pcm_type_t Type() const { return pcm_ ? api_.pcmType(pcm_) : SND_PCM_TYPE_HW; }
   bool Paused() const { return paused_; }
   const PcmFormat& Format() const { return format_; }
   snd_pcm_uframes_t BufferFrames() const { return buffer_; }

@@ -16,7 +16,9 @@
 
 #include "AlsaNames.h"
 #include "AlsaOutput.h"
+#include "DeviceClock.h"
 #include "Log.h"
+#include "Splice.h"
 #include "Threads.h"
 
 namespace platform {
@@ -57,9 +59,10 @@ uint64_t Passes(const WAVEHDR* header) {
 
 // Runs `work` on a thread of its own and waits at most `limit` for it; work
 // that a server which does not answer holds is left to end by itself.
-// Without a thread the work runs here.
+// Without a thread there is no result: the work is never run unbounded here
+// (the pulse plugin would itself need a thread, and wait for it for ever).
 template <class Result>
-std::optional<Result> WithinTime(milliseconds limit, std::function<Result()> work) {
+std::optional<Result> WithinTime(milliseconds limit, std::function<Result()> work, bool* started) {
   struct Shared {
     std::mutex lock;
     std::condition_variable done;
@@ -67,13 +70,13 @@ std::optional<Result> WithinTime(milliseconds limit, std::function<Result()> wor
   };
   auto shared = std::make_shared<Shared>();
   std::thread thread;
-  if (!StartThread(thread, [shared, work] {
-        Result result = work();
-        std::lock_guard<std::mutex> hold(shared->lock);
-        shared->result = std::move(result);
-        shared->done.notify_all();
-      }))
-    return work();
+  *started = StartThread(thread, [shared, work] {
+    Result result = work();
+    std::lock_guard<std::mutex> hold(shared->lock);
+    shared->result = std::move(result);
+    shared->done.notify_all();
+  });
+  if (!*started) return std::nullopt;
   std::unique_lock<std::mutex> hold(shared->lock);
   const bool finished = shared->done.wait_for(hold, limit, [&] { return shared->result.has_value(); });
   std::optional<Result> result = shared->result;
@@ -98,21 +101,29 @@ class Device {
       : options_(options),
         pcmName_(pcmName),
         blockAlign_(format.nBlockAlign),
+        bits_(format.wBitsPerSample),
+        channels_(format.nChannels),
         rate_(format.nSamplesPerSec),
         callback_(callback),
         instance_(instance),
-        out_(api, pcmName) {
+        out_(api, pcmName),
+        deviceClock_(ClockOptions(format.nSamplesPerSec)) {
     pcmFormat_.sample = format.wBitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
     pcmFormat_.channels = format.nChannels;
     pcmFormat_.rate = format.nSamplesPerSec;
     pcmFormat_.latencyUs = options.latencyUs;
     pcmFormat_.periodsPerWake = options.periodsPerWake;
+    spliceAt_ = std::max<int64_t>(1, options.spliceAt.count() * int64_t(rate_) / 1000);
+    searchRadius_ = std::clamp<int64_t>(options.spliceSearch.count() * int64_t(rate_) / 1000, 1, spliceAt_ - 1);
+    matchWindow_ = std::max<int64_t>(16, searchRadius_ / 2);
   }
 
   HWAVEOUT Handle() { return reinterpret_cast<HWAVEOUT>(this); }
 
+  // The callback runs for one message at a time, whichever thread sends it.
   void Send(UINT message, DWORD_PTR param) {
-    if (callback_) callback_(Handle(), message, instance_, param, 0);
+    std::lock_guard<std::mutex> hold(callbackLock_);
+    SendLocked(message, param);
   }
 
   // Starts the device thread, which opens the PCM, and waits a bounded time
@@ -177,9 +188,11 @@ class Device {
     return MMSYSERR_NOERROR;
   }
 
-  // Returns at once: from here on nothing reads the headers' memory, and the
-  // device thread drops what ALSA still holds when it next runs.
+  // Returns at once: from here on nothing reads the headers' memory, every
+  // header has been handed back, and the device thread drops what ALSA still
+  // holds when it next runs. No message of the device thread comes after it.
   void Reset() {
+    std::lock_guard<std::mutex> sending(callbackLock_);
     std::vector<WAVEHDR*> done;
     {
       std::lock_guard<std::mutex> hold(lock_);
@@ -193,7 +206,7 @@ class Device {
       dropAsked_ = true;
     }
     Wake();
-    for (WAVEHDR* header : done) Send(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
+    for (WAVEHDR* header : done) SendLocked(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
   }
 
   bool Queued() {
@@ -221,6 +234,16 @@ class Device {
   }
 
  private:
+  static DeviceClock::Options ClockOptions(unsigned rate) {
+    DeviceClock::Options o;
+    o.nominalRate = rate;
+    return o;
+  }
+
+  void SendLocked(UINT message, DWORD_PTR param) {
+    if (callback_) callback_(Handle(), message, instance_, param, 0);
+  }
+
   // --- the device thread ------------------------------------------------------
 
   void Run() {
@@ -240,8 +263,8 @@ class Device {
     if (error == 0) Configure();
     while (go && Step()) {
     }
-    LogDetail("wave output: " + std::to_string(steps_) + " wakes, " + std::to_string(moves_) +
-              " moves to the clock, " + std::to_string(out_.Counts().underruns.load()) + " underruns");
+    LogDetail("wave output: " + std::to_string(steps_) + " wakes, " + std::to_string(splices_) +
+              " splices, " + std::to_string(out_.Counts().underruns.load()) + " underruns");
     out_.Close();
     {
       std::lock_guard<std::mutex> hold(lock_);
@@ -255,7 +278,46 @@ class Device {
     const int64_t buffer = std::max<int64_t>(1, int64_t(out_.BufferFrames()));
     wake_ = std::min(buffer, period_ * std::max(1u, options_.periodsPerWake));
     tolerance_ = std::max<int64_t>(options_.tolerance.count() * int64_t(rate_) / 1000, 2 * period_);
-    lead_ = buffer + tolerance_;
+    // What ALSA holds at most: the latency asked for, or less when the
+    // device gave a smaller buffer.
+    fill_ = std::min<int64_t>(buffer, int64_t(options_.latencyUs) * rate_ / 1000000);
+    readAhead_ = int64_t(options_.latencyUs) * rate_ / 1000000 + tolerance_;
+    if (clockPeriod_ != period_) {
+      // A device hands out room a period or two at a time. What the clock
+      // has learned is kept across streams of the same set-up.
+      DeviceClock::Options clock = ClockOptions(rate_);
+      clock.stallFrames = clock.burstFrames = double(std::max<int64_t>(2 * period_, rate_ / 20));
+      deviceClock_ = DeviceClock(clock);
+      clockPeriod_ = period_;
+    }
+    // A file or the null device takes whatever it is given at once.
+    const snd_pcm_type_t type = out_.Type();
+    unpaced_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
+  }
+
+  // A stream that starts from nothing: a new one, or one prepared again.
+  void NewStream(Clock::time_point now) {
+    written_ = 0;
+    played_.clear();
+    deviceClock_.Restart(now);
+    heldSomething_ = now;
+    writtenWhenHeld_ = 0;
+  }
+
+  // A device that holds nothing of what it is given, wake after wake, takes
+  // it faster than it can play: it is not paced by a clock (a file, the null
+  // device behind another name). A paced one holds nothing only for a moment
+  // (a server filling its own buffer at a start, or catching up).
+  void FindUnpaced(Clock::time_point now, int64_t queued) {
+    if (unpaced_) return;
+    if (queued > 0) {
+      heldSomething_ = now;
+      writtenWhenHeld_ = written_;
+      return;
+    }
+    if (now - heldSomething_ < milliseconds(500) || written_ - writtenWhenHeld_ < 2 * fill_) return;
+    LogDetail("wave output: the device takes more than real time; it is fed on the clock");
+    unpaced_ = true;
   }
 
   // One round: drop after a reset, rest while idle, follow the clock while
@@ -275,6 +337,7 @@ class Device {
       // A running stream is corked when nothing plays, so that the server
       // and its mixers see this program silent.
       pending_.clear();
+      played_.clear();
       filling_ = false;
       out_.Pause();
       if (!drop) Sleep(std::nullopt);
@@ -299,6 +362,7 @@ class Device {
     }
     Configure();
     pending_.clear();
+    NewStream(now);
     if (lost_) LogDetail("wave output: the sound device is back");
     lost_ = false;
     return true;
@@ -306,6 +370,7 @@ class Device {
 
   void Lose(int error, Clock::time_point now) {
     pending_.clear();
+    played_.clear();
     filling_ = false;
     nextOpen_ = now + options_.reopenEvery;
     if (!lost_)
@@ -319,14 +384,17 @@ class Device {
   // Without a device the clock goes on: the headers are read past as a
   // device would play them, and come back done on time.
   void FollowClock(Clock::time_point now) {
-    std::vector<WAVEHDR*> done;
     {
-      std::lock_guard<std::mutex> hold(lock_);
-      freshStart_ = false;
-      const int64_t behind = ClockFrame(now) - handed_;
-      if (behind > 0) Take(uint64_t(behind), nullptr, done);
+      std::lock_guard<std::mutex> sending(callbackLock_);
+      std::vector<WAVEHDR*> done;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        freshStart_ = false;
+        const int64_t behind = ClockFrame(now) - handed_;
+        if (behind > 0) Take(uint64_t(behind), nullptr, done);
+      }
+      SendDoneLocked(done);
     }
-    SendDone(done);
     const auto untilOpen = std::chrono::duration_cast<milliseconds>(nextOpen_ - now) + milliseconds(1);
     Sleep(std::clamp(untilOpen, milliseconds(1), kClockLook));
   }
@@ -338,49 +406,22 @@ class Device {
       return;
     }
     const int64_t queued = int64_t(out_.Queued());
+    deviceClock_.Feed(now, written_ - queued);
+    FindUnpaced(now, queued);
     const int64_t pendingFrames = int64_t(pending_.size() / blockAlign_);
     const bool room = avail >= wake_ || (filling_ && avail > 0);
-    std::vector<WAVEHDR*> done;
     int64_t early = 0;  // frames to wait for on the clock before taking more
     {
-      std::lock_guard<std::mutex> hold(lock_);
-      // What ALSA still holds of the last header plays before this start.
-      if (std::exchange(freshStart_, false)) start_ += FramesTime(queued + pendingFrames);
-      // The frame written next is heard once ALSA has played what it holds;
-      // a device playing since the start would be at `target` by then.
-      const int64_t target = ClockFrame(now) + queued;
-      const int64_t next = handed_ - pendingFrames;
-      // Behind: the device took less than the clock (a stall), and the
-      // frames it is missing are skipped. Ahead: it took more, for a while
-      // (a sink catching up after a stall takes its whole buffer at once,
-      // a file everything); only beyond a buffer's worth is that a clock
-      // of its own, and the frames are read again.
-      if (target - next > tolerance_ || next - target > lead_) {
-        pending_.clear();
-        const int64_t before = handed_;
-        Move(target - handed_, done);
-        moves_ += handed_ != before;
+      std::lock_guard<std::mutex> sending(callbackLock_);
+      std::vector<WAVEHDR*> done;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        // What ALSA still holds of the last header plays before this start.
+        if (std::exchange(freshStart_, false)) start_ += FramesTime(queued + pendingFrames);
+        if (pending_.empty() && room) early = TakeNext(now, avail, queued, done);
       }
-      if (pending_.empty() && room) {
-        if (queue_.empty()) {
-          // The last header is taken; the clock has still to play it out.
-          early = std::max<int64_t>(1, handed_ - ClockFrame(now));
-        } else {
-          // Never further ahead of the clock than that: a sink that is
-          // not paced (a file) would take everything at once.
-          const int64_t allowed = target + lead_ - handed_;
-          const int64_t least = std::min<int64_t>(avail, period_);
-          early = least - allowed;
-          if (early <= 0) {
-            const int64_t frames = std::min<int64_t>(avail, allowed);
-            pending_.resize(size_t(frames) * blockAlign_);
-            const uint64_t taken = Take(uint64_t(frames), pending_.data(), done);
-            pending_.resize(size_t(taken) * blockAlign_);
-          }
-        }
-      }
+      SendDoneLocked(done);
     }
-    SendDone(done);
     if (!pending_.empty() && room) {
       const snd_pcm_uframes_t frames = std::min<snd_pcm_uframes_t>(pending_.size() / blockAlign_, avail);
       const snd_pcm_sframes_t written = out_.Write(pending_.data(), frames);
@@ -388,13 +429,15 @@ class Device {
         Recover(int(written), now);
         return;
       }
+      written_ += written;
       pending_.erase(pending_.begin(), pending_.begin() + long(size_t(written) * blockAlign_));
-      filling_ = true;
-      // Full now: asking again before a wake's worth has played costs a
-      // round in the plugin for nothing.
-      if (snd_pcm_sframes_t(written) == avail) {
+      filling_ = written > 0;
+      // Full now, or nothing taken although it said it had room: asking
+      // again before a wake's worth has played costs a round in the plugin
+      // for nothing.
+      if (written == 0 || snd_pcm_sframes_t(written) == avail) {
         filling_ = false;
-        Sleep(Milliseconds(wake_));
+        Sleep(Milliseconds(written == 0 ? period_ : wake_));
       }
       return;
     }
@@ -403,17 +446,98 @@ class Device {
       return;
     }
     filling_ = false;
-    Sleep(Milliseconds(wake_ - avail));
+    Sleep(Milliseconds(std::max<int64_t>(wake_ - avail, period_ / 4)));
+  }
+
+  // Under lock_, with ALSA's room `avail` and nothing pending: puts the next
+  // frames into pending_, moving the read position first where the device
+  // has drifted from the clock. Returns the frames to wait for on the clock
+  // before there is anything to take (0: taken).
+  int64_t TakeNext(Clock::time_point now, int64_t avail, int64_t queued, std::vector<WAVEHDR*>& done) {
+    if (queue_.empty()) {
+      // The last header is taken; the clock has still to play it out.
+      return std::max<int64_t>(1, handed_ - ClockFrame(now));
+    }
+    const int64_t clock = ClockFrame(now);
+    int64_t frames = 0;
+    if (unpaced_) {
+      // Kept a fill ahead of the clock, as a card's buffer would be.
+      frames = std::min(avail, clock + fill_ - handed_);
+    } else {
+      // The next frame written is heard once the device has taken what is
+      // before it; a device playing on the clock since the start plays
+      // `wanted` then. Where the read position strays from that, it moves
+      // to where the sound matches itself.
+      // Only a device that holds some of what it was given can be ahead of
+      // it; one that holds nothing has just taken a burst.
+      const int64_t wanted = ClockFrame(deviceClock_.TimeOf(double(written_)));
+      const int64_t off = wanted - handed_;
+      if (off >= spliceAt_ || handed_ < clock - tolerance_ || (off <= -spliceAt_ && queued > 0))
+        Splice(off, clock, done);
+      frames = std::min(avail, clock + readAhead_ - handed_);
+    }
+    const int64_t least = std::min<int64_t>(avail, period_);
+    if (frames < least) return least - std::max<int64_t>(frames, 0);
+    pending_.resize(size_t(frames) * blockAlign_);
+    const uint64_t taken = Take(uint64_t(frames), pending_.data(), done);
+    pending_.resize(size_t(taken) * blockAlign_);
+    Remember(pending_.data(), int64_t(taken));
+    return 0;
+  }
+
+  // Under lock_: moves the read position about `off` frames, to where the
+  // frames before it best match what was played last, within the memory
+  // that may be read (the pass being played and on).
+  void Splice(int64_t off, int64_t clock, std::vector<WAVEHDR*>& done) {
+    const int64_t window = int64_t(played_.size() / blockAlign_);
+    // Back as far as the front header reaches, forward as far as the clock
+    // allows reading; the compared frames lie within both.
+    const int64_t back = int64_t(passesPlayed_) * int64_t(FrontFrames()) + int64_t(offset_);
+    const int64_t lowest = std::max({off - searchRadius_, window - back, clock - tolerance_ + window - handed_});
+    const int64_t highest = std::min(off + searchRadius_, clock + readAhead_ - handed_);
+    int64_t move = off;
+    if (window > 0 && lowest <= highest) {
+      std::vector<char> around(size_t(highest - lowest + window) * blockAlign_);
+      const int64_t got = Peek(lowest - window, int64_t(around.size() / blockAlign_), around.data());
+      if (got >= window) {
+        SamplesOf(played_.data(), size_t(window), bits_, channels_, playedSamples_);
+        SamplesOf(around.data(), size_t(got), bits_, channels_, aroundSamples_);
+        move = BestSplice(playedSamples_, aroundSamples_, channels_, lowest, lowest + got - window, off);
+      }
+    } else if (off < 0) {
+      move = std::max(off, -back);
+    }
+    if (move == 0) return;
+    Move(move, done);
+    ++splices_;
+  }
+
+  // Keeps the last frames handed, for matching a splice against.
+  void Remember(const char* frames, int64_t count) {
+    const size_t keep = size_t(matchWindow_) * blockAlign_;
+    const size_t bytes = size_t(count) * blockAlign_;
+    if (bytes >= keep) {
+      played_.assign(frames + bytes - keep, frames + bytes);
+      return;
+    }
+    played_.insert(played_.end(), frames, frames + bytes);
+    if (played_.size() > keep) played_.erase(played_.begin(), played_.begin() + long(played_.size() - keep));
   }
 
   void Recover(int error, Clock::time_point now) {
     filling_ = false;
     const int result = out_.Recover(error);
-    if (result != 0) Lose(result, now);
+    if (result != 0) {
+      Lose(result, now);
+      return;
+    }
+    // A stream replaced or prepared again starts from nothing.
+    if (out_.Queued() == 0 && out_.IsOpen()) NewStream(now);
   }
 
-  void SendDone(const std::vector<WAVEHDR*>& done) {
-    for (WAVEHDR* header : done) Send(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
+  // With callbackLock_ held and lock_ not.
+  void SendDoneLocked(const std::vector<WAVEHDR*>& done) {
+    for (WAVEHDR* header : done) SendLocked(WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
   }
 
   // Sleeps until woken or until `timeout` has passed (none: until woken). The
@@ -440,6 +564,8 @@ class Device {
   int64_t ClockFrame(Clock::time_point now) const {
     return int64_t(std::floor(std::chrono::duration<double>(now - start_).count() * rate_));
   }
+
+  uint64_t FrontFrames() const { return queue_.empty() ? 0 : queue_.front()->dwBufferLength / blockAlign_; }
 
   // Moves the read position `frames` on through the queue, copying them to
   // `out` unless it is null; finished headers go to `done`. Returns the
@@ -475,20 +601,50 @@ class Device {
   }
 
   // Forward through the queue as a device would play it; back only within
-  // the pass being played, whose memory is still the device's.
+  // the header being played, whose memory is still the device's.
   void Move(int64_t frames, std::vector<WAVEHDR*>& done) {
     if (frames > 0) {
       Take(uint64_t(frames), nullptr, done);
       return;
     }
-    const int64_t back = std::min<int64_t>(-frames, int64_t(offset_));
-    offset_ -= uint64_t(back);
-    handed_ -= back;
+    const uint64_t perPass = FrontFrames();
+    if (perPass == 0) return;
+    const uint64_t at = passesPlayed_ * perPass + offset_;
+    const uint64_t back = std::min<uint64_t>(uint64_t(-frames), at);
+    passesPlayed_ = (at - back) / perPass;
+    offset_ = (at - back) % perPass;
+    handed_ -= int64_t(back);
+  }
+
+  // Copies up to `count` frames from `from` frames after the read position
+  // (before it when negative, within the header being played) into `out`,
+  // as the device would play them, without moving; the frames copied.
+  int64_t Peek(int64_t from, int64_t count, char* out) const {
+    if (queue_.empty()) return 0;
+    int64_t at = int64_t(passesPlayed_ * FrontFrames() + offset_) + from;
+    if (at < 0) return 0;
+    int64_t copied = 0;
+    for (const WAVEHDR* header : queue_) {
+      const int64_t perPass = header->dwBufferLength / blockAlign_;
+      const int64_t span = perPass * int64_t(Passes(header));
+      while (copied < count && at < span) {
+        const int64_t within = at % perPass;
+        const int64_t n = std::min(count - copied, perPass - within);
+        ReadAsDevice(out + copied * blockAlign_, header->lpData + within * blockAlign_, size_t(n) * blockAlign_);
+        copied += n;
+        at += n;
+      }
+      if (copied == count) break;
+      at -= span;
+    }
+    return copied;
   }
 
   const AlsaWaveOutOptions options_;
   const std::string pcmName_;
   const WORD blockAlign_;
+  const WORD bits_;
+  const WORD channels_;
   const DWORD rate_;
   const WaveOutCallback callback_;
   const DWORD_PTR instance_;
@@ -496,6 +652,9 @@ class Device {
   Waker waker_;  // ends the device thread's sleep
   std::thread thread_;  // the caller's
 
+  // Taken before lock_ by whatever sends messages, so that they never
+  // overlap and none of the device thread's comes after a reset.
+  std::mutex callbackLock_;
   std::mutex lock_;
   std::condition_variable changed_;
   // Under lock_.
@@ -514,14 +673,23 @@ class Device {
 
   // The device thread's own.
   AlsaOutput out_;
-  int64_t period_ = 1, wake_ = 1;
-  int64_t tolerance_ = 1;  // behind the clock
-  int64_t lead_ = 1;       // ahead of it: the buffer and the tolerance
+  DeviceClock deviceClock_;
+  int64_t period_ = 1, wake_ = 1, clockPeriod_ = 0;
+  int64_t tolerance_ = 1;  // how far reads may stray behind the clock
+  int64_t fill_ = 1;       // the most ALSA is given to hold
+  int64_t readAhead_ = 1;  // how far ahead of the clock header memory is read
+  int64_t spliceAt_ = 1, searchRadius_ = 1, matchWindow_ = 16;
+  bool unpaced_ = false;
+  Clock::time_point heldSomething_;  // when the device last held some of what it was given
+  int64_t writtenWhenHeld_ = 0;
+  int64_t written_ = 0;        // frames written to the stream since it started
   std::vector<char> pending_;  // taken from the queue, not yet taken by ALSA
+  std::vector<char> played_;   // the last frames taken, for matching a splice
+  std::vector<int32_t> playedSamples_, aroundSamples_;
   bool filling_ = false;       // writing until ALSA's buffer is full again
   bool lost_ = false;
   Clock::time_point nextOpen_;
-  uint64_t steps_ = 0, moves_ = 0;
+  uint64_t steps_ = 0, splices_ = 0;
 };
 
 class AlsaWaveOut final : public WaveOutDevice {
@@ -619,6 +787,7 @@ class AlsaWaveOut final : public WaveOutDevice {
   Probe ProbeDevice(bool withName) {
     // What a probe left behind uses outlives this backend: the table is static.
     const AlsaApi* api = &api_;
+    bool started = false;
     std::optional<Probe> probe = WithinTime<Probe>(options_.startUpWait, [api, pcmName = pcmName_, withName] {
       Probe result;
       snd_pcm_t* pcm = nullptr;
@@ -628,8 +797,9 @@ class AlsaWaveOut final : public WaveOutDevice {
         result.name = DescribedDeviceName(*api, pcmName.c_str(),
                                           pcmName == "default" ? kDefaultDeviceName : DeviceNameFrom(pcmName.c_str()).c_str());
       return result;
-    });
+    }, &started);
     if (probe) return *probe;
+    if (!started) return Probe{-EAGAIN, {}};  // the refusal is logged where it happened
     Log("wave output: \"" + pcmName_ + "\" does not answer");
     return Probe{-ETIMEDOUT, {}};
   }

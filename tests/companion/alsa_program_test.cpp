@@ -23,14 +23,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The ALSA wave output, with the next thread start refused just before or
-// just after its open: the device's own thread, or the refill timer's.
+// The ALSA wave output, with the next thread start refused just before its
+// device count (the count's own bounded look at the device), just before its
+// open (the device's thread) or just after it (the refill timer's).
 class RefusingThreadAround final : public platform::WaveOutDevice {
  public:
-  enum When { Never, BeforeOpen, AfterOpen };
+  enum When { Never, BeforeCount, BeforeOpen, AfterOpen };
   explicit RefusingThreadAround(When when) : when_(when) {}
 
-  UINT GetNumDevs() override { return real_->GetNumDevs(); }
+  UINT GetNumDevs() override {
+    if (when_ == BeforeCount) platform::FailNextThreadStarts(1);
+    return real_->GetNumDevs();
+  }
   MMRESULT GetDevCaps(UINT device, WAVEOUTCAPSA* caps, UINT size) override {
     return real_->GetDevCaps(device, caps, size);
   }
@@ -100,7 +104,9 @@ TEST_P(ThreadRefusedTest, ShowsTheStepsBoxAndExitsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ThreadRefusedTest,
-    ::testing::Values(ThreadRow{"DeviceThread", RefusingThreadAround::BeforeOpen,
+    ::testing::Values(ThreadRow{"CountsThread", RefusingThreadAround::BeforeCount,
+                                "Can not find waveform output device.", MB_OK | MB_ICONEXCLAMATION},
+                      ThreadRow{"DeviceThread", RefusingThreadAround::BeforeOpen,
                                 "Failed to open waveform output device.", MB_OK | MB_ICONEXCLAMATION},
                       ThreadRow{"TimerThread", RefusingThreadAround::AfterOpen, "Error setting timer", MB_OK}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -122,7 +122,7 @@ std::optional<std::map<std::string, std::string>> WaitUntilPlaying(pid_t pid, se
 }
 
 // The first line of the description that ALSA's hints give "default", as
-// `aplay -L` lists it, cut to the 31 bytes of a device name.
+// `aplay -L` lists it.
 std::string DefaultDescription() {
   std::istringstream in(alsatest::Output("aplay -L 2>/dev/null"));
   bool found = false;
@@ -132,8 +132,6 @@ std::string DefaultDescription() {
       continue;
     }
     line.erase(0, line.find_first_not_of(' '));
-    line.resize(std::min<size_t>(line.size(), 31));
-    while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
   }
   return {};
@@ -165,8 +163,11 @@ TEST_F(TirvelOnPulseTest, NamedStreamDeviceNameAndOneLineForALostServer) {
   const std::optional<std::string> name = tirvel.ReadLine(seconds(5));
   ASSERT_TRUE(name.has_value());
   std::printf("device name: \"%s\"\n", name->c_str());
-  EXPECT_EQ(*name, DefaultDescription());
-  EXPECT_EQ(*name, "Playback/recording through the");
+  // The server that ALSA's description of "default" names, as a user knows it.
+  const std::string description = DefaultDescription();
+  EXPECT_EQ(*name, "PulseAudio sound server");
+  EXPECT_EQ(description.substr(description.size() - std::min(description.size(), name->size())), *name)
+      << description;
 
   ASSERT_TRUE(Server("kill"));
   std::this_thread::sleep_for(milliseconds(1500));

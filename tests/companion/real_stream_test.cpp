@@ -8,8 +8,8 @@
 //
 // The faults shown here: a server that takes a new stream's data late (it
 // takes 80 ms, then nothing for up to two seconds), a server frozen for
-// 0.3 s, a server that dies and comes back, and a stop while the server is
-// frozen.
+// 0.3 s, a server that dies and comes back, a stop while the server is
+// frozen, and a card whose clock runs 1 % fast or slow.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -86,17 +86,6 @@ std::string Where(const std::vector<size_t>& breaks, size_t origin) {
   return out + "(" + std::to_string(breaks.size()) + " in all)";
 }
 
-// Where wall time `t` falls in a recording, counted back from the tone's end,
-// which is the stop at `stopped`. The sink keeps time while a stream plays;
-// before that, while it sleeps, it records nothing at all, so counting from
-// the first sound would count the server's slow start as playing time.
-size_t IndexAt(const std::vector<int16_t>& x, Clock::time_point t, Clock::time_point stopped) {
-  size_t end = x.size();
-  while (end > 0 && std::abs(int(x[end - 1])) <= alsatest::kActive) --end;
-  const size_t back = Samples(std::chrono::duration<double>(stopped - t).count());
-  return end > back ? end - back : 0;
-}
-
 // [begin, end) of `x` holds the 1000 Hz tone unbroken: every sample equals
 // the one a period earlier, and it sounds (silence repeats too).
 ::testing::AssertionResult Unbroken(const std::vector<int16_t>& x, size_t begin, size_t end, size_t origin) {
@@ -150,43 +139,86 @@ class RealStreamTest : public ::testing::Test {
     recorder.Finish();
     return recorder.Channel(0);
   }
-  // Stops, and finds the tone unbroken from `from` to `to` seconds after
-  // `anchor`.
-  ::testing::AssertionResult StopAndHearUnbroken(Recorder& recorder, Clock::time_point anchor, double from,
-                                                 double to) {
-    Clock::time_point stopped;
-    const std::vector<int16_t> x = StopAndListen(recorder, &stopped);
-    const size_t at = IndexAt(x, anchor, stopped);
-    return Unbroken(x, at + Samples(from), at + Samples(to), at);
-  }
-
   alsatest::Scratch scratch_;
   alsatest::Watchdog watchdog_{::testing::UnitTest::GetInstance()->current_test_info()->name(), seconds(90)};
   bool streaming_ = false;
 };
 
-TEST_F(RealStreamTest, InStepFromThreeSecondsAfterAStartOnAnIdleServer) {
+// From the first sound to the stop: the tone that ends at the recording's
+// last sound, less a period at each end.
+::testing::AssertionResult UnbrokenFromTheFirstSound(const std::vector<int16_t>& x) {
+  const size_t first = FirstSound(x);
+  size_t end = x.size();
+  while (end > first && std::abs(int(x[end - 1])) <= alsatest::kActive) --end;
+  if (end < first + Samples(1)) return ::testing::AssertionFailure() << "less than a second of tone";
+  return Unbroken(x, first + kPeriod, end - kPeriod, first);
+}
+
+// A card whose clock runs off the system's, 1 % fast or slow (the server's
+// sink under libfaketime), started on a server that has idled: every sample
+// from the first sound to the stop equals the one a period earlier. A device
+// that runs off is followed by whole periods, never by a skip or a repeat of
+// anything else; before, a fast card clicked every 15 s and a slow one every
+// 6 s.
+class DriftingCardTest : public RealStreamTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("PULSE_TEST_SINK")) GTEST_SKIP() << "needs tests/support/with-pulse.sh";
+    Server("stop");
+    ASSERT_TRUE(Server(std::string("start ") + GetParam()));
+    RealStreamTest::SetUp();
+  }
+  void TearDown() override {
+    RealStreamTest::TearDown();
+    Server("stop");
+    Server("start");
+  }
+};
+
+TEST_P(DriftingCardTest, EverySampleEqualsTheOneAPeriodEarlierFromTheFirstSound) {
+  Recorder recorder(Path("drift.raw"), 1);
+  ASSERT_TRUE(recorder.Started());
+  std::this_thread::sleep_for(seconds(5));  // the server idles, its sink asleep
+  Start();
+  std::this_thread::sleep_for(seconds(40));
+  Clock::time_point stopped;
+  EXPECT_TRUE(UnbrokenFromTheFirstSound(StopAndListen(recorder, &stopped)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, DriftingCardTest, ::testing::Values("1.01", "0.99"),
+                         [](const auto& info) { return std::string(info.param)[0] == '1' ? "Fast" : "Slow"; });
+
+TEST_F(RealStreamTest, InStepFromTheFirstSoundOfAStartOnAnIdleServer) {
   Recorder recorder(Path("idle.raw"), 1);
   ASSERT_TRUE(recorder.Started());
   std::this_thread::sleep_for(seconds(5));  // the server idles, its sink asleep
-  const Clock::time_point started = Clock::now();
   Start();
   std::this_thread::sleep_for(seconds(11));
-  EXPECT_TRUE(StopAndHearUnbroken(recorder, started, 3, 10));
+  Clock::time_point stopped;
+  EXPECT_TRUE(UnbrokenFromTheFirstSound(StopAndListen(recorder, &stopped)));
 }
 
-TEST_F(RealStreamTest, InStepAgainWithinASecondAndAHalfAfterTheServerFreezes) {
+// A server frozen for 0.3 s: what is heard is the tone, the freeze's own
+// silence, and the tone again, each side exact from the moment it sounds.
+TEST_F(RealStreamTest, OnlyTheFreezesSilenceIsMissing) {
   Recorder recorder(Path("freeze.raw"), 1);
   ASSERT_TRUE(recorder.Started());
   std::this_thread::sleep_for(milliseconds(500));
   Start();
   std::this_thread::sleep_for(seconds(4));
-  const Clock::time_point frozenAt = Clock::now();
   ASSERT_TRUE(Server("freeze"));
   std::this_thread::sleep_for(milliseconds(300));
   ASSERT_TRUE(Server("thaw"));
-  std::this_thread::sleep_for(seconds(6));
-  EXPECT_TRUE(StopAndHearUnbroken(recorder, frozenAt, 1.5, 5.5));
+  std::this_thread::sleep_for(seconds(4));
+  Clock::time_point stopped;
+  const std::vector<int16_t> x = StopAndListen(recorder, &stopped);
+  const std::vector<alsatest::Segment> sounding = alsatest::Sounding(x);
+  ASSERT_EQ(sounding.size(), 2u) << alsatest::Describe(sounding);
+  const size_t silence = sounding[1].begin - sounding[0].end;
+  EXPECT_LT(Seconds(silence), 0.36) << "more than the freeze is silent";
+  EXPECT_GT(Seconds(sounding[1].Length()), 3.0);
+  for (const alsatest::Segment& part : sounding)
+    EXPECT_TRUE(Unbroken(x, part.begin + kPeriod, part.end - kPeriod, sounding[0].begin));
 }
 
 TEST_F(RealStreamTest, ServerThatDiesIsLoggedOnceAndTheToneComesBackByItself) {
@@ -212,11 +244,10 @@ TEST_F(RealStreamTest, ServerThatDiesIsLoggedOnceAndTheToneComesBackByItself) {
   recorder->Finish();
   EXPECT_EQ(log.Count("went away"), 1u);
 
-  // Clean once the new stream is past the server's slow start.
+  // Clean from its first sound, across the new server's slow start.
   const std::vector<int16_t> x = recorder->Channel(0);
-  const size_t back = FirstSound(x);
-  ASSERT_LT(back, x.size()) << "the tone did not come back";
-  EXPECT_TRUE(Unbroken(x, back + Samples(3), back + Samples(5), back));
+  ASSERT_LT(FirstSound(x), x.size()) << "the tone did not come back";
+  EXPECT_TRUE(UnbrokenFromTheFirstSound(x));
 
   // Gone again: the stop does not wait for it.
   ASSERT_TRUE(Server("kill"));

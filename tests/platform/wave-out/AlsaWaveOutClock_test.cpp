@@ -8,6 +8,7 @@
 // device read it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
@@ -42,13 +43,18 @@ double SecondsSince(Clock::time_point from, Clock::time_point to) {
 }
 
 // One stream as a device or a sound server plays it: it starts with the first
-// write and then takes frames at the rate on the clock, unless stalled.
+// write and then takes frames at its own rate on the clock (which may run off
+// the system's, and may come a chunk at a time), unless stalled.
 struct FakeStream {
-  std::vector<int16_t> frames;  // every frame written, by position
+  std::vector<int16_t> frames;  // every frame written, by position (channels interleaved)
+  unsigned channels = 1;
+  double ratio = 1;             // the device's clock against the system's
+  int64_t chunk = 1;            // it takes room this many frames at a time
   bool started = false;
   bool stalled = false;
   Clock::time_point since;  // when hw was hwAt and the current rate began
   int64_t hwAt = 0;
+  int64_t dry = 0;          // the most frames it wanted that were not there
   // Where the rate changed: from each point's time on, frames are taken from
   // its hw position at the rate, or not at all while stalled.
   struct Turn {
@@ -57,11 +63,20 @@ struct FakeStream {
     bool stalled;
   };
   std::vector<Turn> turns;
+  // Each write: when, its first frame's position and its length.
+  struct Written {
+    Clock::time_point at;
+    int64_t first, count;
+  };
+  std::vector<Written> writes;
 
-  int64_t Appl() const { return int64_t(frames.size()); }
+  int64_t Appl() const { return int64_t(frames.size() / channels); }
+  double Rate() const { return kRate * ratio; }
   int64_t Hw(Clock::time_point now) {
     if (!started || stalled) return hwAt;
-    return std::min(hwAt + int64_t(SecondsSince(since, now) * kRate), Appl());
+    const int64_t wants = hwAt + int64_t(SecondsSince(since, now) * Rate()) / chunk * chunk;
+    dry = std::max(dry, wants - Appl());
+    return std::min(wants, Appl());
   }
   void Turn(Clock::time_point now, bool stall) {
     hwAt = Hw(now);
@@ -74,10 +89,11 @@ struct FakeStream {
     for (size_t i = turns.size(); i-- > 0;) {
       if (turns[i].hw > p || turns[i].stalled) continue;
       return turns[i].at + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(double(p - turns[i].hw) / kRate));
+                               std::chrono::duration<double>(double(p - turns[i].hw) / Rate()));
     }
     return Clock::time_point::max();
   }
+  int16_t Sample(int64_t p, unsigned channel) const { return frames[size_t(p) * channels + channel]; }
 };
 
 // The device behind the stand-in calls; a test scripts its faults.
@@ -86,10 +102,13 @@ struct FakePcm {
   std::condition_variable changed;
   std::vector<std::unique_ptr<FakeStream>> streams;
   bool paced = true;       // false: takes every frame at once, as a file does
+  double ratio = 1;        // new streams' clock against the system's
+  int64_t chunk = 1;       // new streams take room this many frames at a time
+  bool refuseWrites = false;  // writes take nothing (-EAGAIN) although there is room
   bool server = true;      // a sound server's plugin: a pause keeps the stream open
   int openError = 0;       // opens fail with this while set
   int lostError = 0;       // every call on an open stream fails with this while set
-  bool holdOpen = false, holdDrop = false, holdClose = false;  // such calls wait for release
+  bool holdOpen = false, holdDrop = false, holdClose = false, holdPrepare = false;  // such calls wait for release
   std::deque<int> availFaults;
   int opens = 0, closes = 0, drops = 0;
   int hintLists = 0;  // read and released
@@ -127,6 +146,8 @@ const AlsaApi& FakeApi() {
         if (fake->openError) return fake->openError;
         ++fake->opens;
         fake->streams.push_back(std::make_unique<FakeStream>());
+        fake->streams.back()->ratio = fake->ratio;
+        fake->streams.back()->chunk = fake->chunk;
         *pcm = reinterpret_cast<snd_pcm_t*>(fake->streams.back().get());
         return 0;
       },
@@ -137,11 +158,12 @@ const AlsaApi& FakeApi() {
         fake->changed.notify_all();
         return 0;
       },
-      [](snd_pcm_t*, snd_pcm_format_t format, snd_pcm_access_t, unsigned channels, unsigned rate, int,
+      [](snd_pcm_t* pcm, snd_pcm_format_t format, snd_pcm_access_t, unsigned channels, unsigned rate, int,
          unsigned) {
         EXPECT_EQ(format, SND_PCM_FORMAT_S16_LE);
-        EXPECT_EQ(channels, 1u);
         EXPECT_EQ(rate, kRate);
+        std::lock_guard<std::mutex> l(fake->m);
+        fake->Of(pcm).channels = channels;
         return 0;
       },
       [](snd_pcm_t*, snd_pcm_uframes_t* buffer, snd_pcm_uframes_t* period) {
@@ -173,9 +195,10 @@ const AlsaApi& FakeApi() {
         const Clock::time_point now = Clock::now();
         const int64_t room = fake->paced ? int64_t(kBuffer) - (s.Appl() - s.Hw(now)) : int64_t(size);
         const auto n = std::min<int64_t>(room, int64_t(size));
-        if (n <= 0) return -EAGAIN;
+        if (n <= 0 || fake->refuseWrites) return -EAGAIN;
         const auto* frames = static_cast<const int16_t*>(data);
-        s.frames.insert(s.frames.end(), frames, frames + n);
+        s.writes.push_back({now, s.Appl(), n});
+        s.frames.insert(s.frames.end(), frames, frames + n * s.channels);
         if (!s.started) {
           s.started = true;
           s.since = now;
@@ -183,7 +206,11 @@ const AlsaApi& FakeApi() {
         }
         return snd_pcm_sframes_t(n);
       },
-      [](snd_pcm_t*) { return 0; },
+      [](snd_pcm_t*) {
+        std::unique_lock<std::mutex> l(fake->m);
+        fake->Hold(l, &FakePcm::holdPrepare);
+        return 0;
+      },
       [](snd_pcm_t* pcm) {
         std::unique_lock<std::mutex> l(fake->m);
         fake->Hold(l, &FakePcm::holdDrop);
@@ -309,7 +336,7 @@ class WaveOutClockTest : public ::testing::Test {
     std::string first;
   };
   Heard HeardAgainstTheClock(Clock::time_point written, Clock::time_point from, Clock::time_point until,
-                             int64_t slack, int64_t pass = 32768) {
+                             int64_t slack, int64_t pass = 32768, unsigned channel = 0) {
     std::lock_guard<std::mutex> l(pcm.m);
     Heard heard;
     for (auto& stream : pcm.streams) {
@@ -319,22 +346,24 @@ class WaveOutClockTest : public ::testing::Test {
         if (at < from || at >= until) continue;
         ++heard.frames;
         const int64_t clock = int64_t(SecondsSince(written, at) * kRate) % pass;
-        const int64_t off = std::abs(stream->frames[size_t(p)] - clock);
+        const int64_t off = std::abs(stream->Sample(p, channel) - clock);
         if (std::min(off, pass - off) <= slack) continue;
         if (heard.off++ == 0)
-          heard.first = "frame " + std::to_string(stream->frames[size_t(p)]) + " heard at " +
+          heard.first = "frame " + std::to_string(stream->Sample(p, channel)) + " heard at " +
                         std::to_string(SecondsSince(written, at)) + " s where the clock says " +
                         std::to_string(clock);
       }
     }
     return heard;
   }
-  // Places where the frames written to the streams do not follow each other.
-  size_t Jumps() {
+  // Places where the frame numbers written to the streams (in `channel`,
+  // counting up to `pass` and round again) do not follow each other.
+  size_t Jumps(unsigned channel = 0, int64_t pass = 1 << 30) {
     std::lock_guard<std::mutex> l(pcm.m);
     size_t jumps = 0;
     for (auto& stream : pcm.streams)
-      for (size_t p = 1; p < stream->frames.size(); ++p) jumps += stream->frames[p] != stream->frames[p - 1] + 1;
+      for (int64_t p = 1; p < stream->Appl(); ++p)
+        jumps += stream->Sample(p, channel) != (stream->Sample(p - 1, channel) + 1) % pass;
     return jumps;
   }
 
@@ -410,6 +439,115 @@ INSTANTIATE_TEST_SUITE_P(
         // A server thawed after a freeze reports an underrun; its stream is replaced.
         FaultRow{"StallThenUnderrun", [](FakePcm& p) { p.streams.back()->Turn(Clock::now(), true); },
                  [](FakePcm& p) { p.availFaults.push_back(-EPIPE); }, 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- A device whose clock runs off the system's ------------------------------
+
+constexpr WAVEFORMATEX kStereo16 = {WAVE_FORMAT_PCM, 2, kRate, 4 * kRate, 4, 16, 0};
+constexpr int64_t kTonePeriod = 40;  // 200 Hz
+constexpr int64_t kPass = 8000;      // a looped header of a second, as Tirvel's
+// The defaults of the wave output at this rate.
+constexpr int64_t kReadAhead = kBuffer + 2 * kPeriod;  // the latency and the tolerance
+constexpr int64_t kBehind = 2 * kPeriod;               // the tolerance
+constexpr int64_t kSpliceAt = kRate / 50;              // 20 ms
+
+struct DriftRow {
+  const char* name;
+  double ratio;
+  int64_t chunk = 1;
+  double stallAt = -1, stallFor = 0;  // seconds after the write
+};
+
+class DriftTest : public WaveOutClockTest, public ::testing::WithParamInterface<DriftRow> {
+ protected:
+  // A looped header, left a periodic tone and right its own frame number.
+  WAVEHDR& ToneHeader(HWAVEOUT handle) {
+    auto& samples = samples_.emplace_back(2 * kPass);
+    for (int64_t i = 0; i < kPass; ++i) {
+      samples[size_t(2 * i)] = int16_t((i % kTonePeriod - kTonePeriod) * 8192 / kTonePeriod);
+      samples[size_t(2 * i + 1)] = int16_t(i);
+    }
+    WAVEHDR& header = headers_.emplace_back();
+    header.lpData = reinterpret_cast<char*>(samples.data());
+    header.dwBufferLength = DWORD(samples.size() * 2);
+    header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+    header.dwLoops = 1000;
+    EXPECT_EQ(device->PrepareHeader(handle, &header, sizeof header), MMSYSERR_NOERROR);
+    return header;
+  }
+};
+
+// Whatever the device's clock, what it plays is the tone unbroken (every
+// frame equals the one a period earlier: it was moved only by whole
+// periods), it never runs dry, it hears each frame near where the system's
+// clock says, and the header's memory is read no further ahead of that clock
+// than the latency and the tolerance, nor further behind than the tolerance.
+TEST_P(DriftTest, ToneIsUnbrokenNeverStarvedAndReadWithinItsBounds) {
+  const DriftRow& row = GetParam();
+  pcm.ratio = row.ratio;
+  pcm.chunk = row.chunk;
+  device = MakeAlsaWaveOut("fake", FakeApi(), {});
+  HWAVEOUT handle = nullptr;
+  ASSERT_EQ(device->Open(&handle, 0, &kStereo16, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  WAVEHDR& header = ToneHeader(handle);
+  const Clock::time_point written = Play(handle, header);
+  const auto run = milliseconds(4000);
+  if (row.stallAt >= 0) {
+    std::this_thread::sleep_until(written + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(row.stallAt)));
+    {
+      std::lock_guard<std::mutex> l(pcm.m);
+      pcm.streams.back()->Turn(Clock::now(), true);
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(row.stallFor));
+    std::lock_guard<std::mutex> l(pcm.m);
+    pcm.streams.back()->Turn(Clock::now(), false);
+  }
+  std::this_thread::sleep_until(written + run);
+  const Clock::time_point until = Clock::now();
+  Stop(handle);
+
+  {
+    std::lock_guard<std::mutex> l(pcm.m);
+    ASSERT_EQ(pcm.streams.size(), 2u);  // corked at the open, and this one
+    FakeStream& stream = *pcm.streams.back();
+    ASSERT_GT(stream.Appl(), int64_t(3 * kRate));
+    size_t breaks = 0;
+    for (int64_t p = kTonePeriod; p < stream.Appl(); ++p)
+      breaks += stream.Sample(p, 0) != stream.Sample(p - kTonePeriod, 0);
+    EXPECT_EQ(breaks, 0u) << "the tone was cut other than by whole periods";
+    EXPECT_EQ(stream.dry, 0) << "the device ran dry";
+    int64_t ahead = -kPass, behind = -kPass;
+    for (const FakeStream::Written& w : stream.writes) {
+      const int64_t clock = int64_t(SecondsSince(written, w.at) * kRate);
+      for (int64_t p = w.first; p < w.first + w.count; ++p) {
+        const int64_t lead = ((stream.Sample(p, 1) - clock) % kPass + kPass + kPass / 2) % kPass - kPass / 2;
+        ahead = std::max(ahead, lead);
+        behind = std::max(behind, -lead);
+      }
+    }
+    EXPECT_LE(ahead, kReadAhead) << "read too far ahead of the clock";
+    EXPECT_LE(behind, kBehind) << "read too far behind the clock";
+  }
+  // Heard near the clock: within a splice's reach, and a chunk for a device
+  // that takes its frames a chunk at a time; from a second after a stall.
+  const double from = row.stallAt >= 0 ? row.stallAt + row.stallFor + 1 : 0.3;
+  const Heard heard = HeardAgainstTheClock(
+      written, written + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(from)), until,
+      2 * kSpliceAt + row.chunk, kPass, 1);
+  EXPECT_GT(heard.frames, size_t(kRate));
+  EXPECT_EQ(heard.off, 0u) << heard.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, DriftTest,
+    ::testing::Values(DriftRow{"Even", 1.0}, DriftRow{"HundredPpmFast", 1.0001}, DriftRow{"HundredPpmSlow", 0.9999},
+                      DriftRow{"OnePercentFast", 1.01}, DriftRow{"OnePercentSlow", 0.99},
+                      DriftRow{"TwoPercentFast", 1.02}, DriftRow{"TwoPercentSlow", 0.98},
+                      // A sound server that hands out a period at a time.
+                      DriftRow{"TwoPercentFastByPeriods", 1.02, int64_t(kPeriod)},
+                      // One that takes its whole buffer at once.
+                      DriftRow{"OnePercentSlowWholeBuffers", 0.99, int64_t(kBuffer)},
+                      DriftRow{"Stalled", 1.01, 1, 1.0, 0.6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sink that takes everything at once (ALSA's file and null plugins) is fed
@@ -519,6 +657,65 @@ TEST_F(WaveOutClockTest, ResetAndCloseReturnWhileTheServerHoldsTheDevice) {
   EXPECT_TRUE(pcm.changed.wait_for(l, std::chrono::seconds(5), [&] { return pcm.opens == pcm.closes; }));
 }
 
+struct HoldRow {
+  const char* name;
+  bool FakePcm::*hold;
+  bool server;  // a sound server's stream (replaced) or a card's (closed, prepared)
+};
+
+class HeldDeviceTest : public WaveOutClockTest, public ::testing::WithParamInterface<HoldRow> {};
+
+// A device that hangs in any of its calls (a frozen server), at a stop, a
+// start, a replacement or a recovery: every call of the caller returns
+// within 50 ms all the same, and a close within its wait for the thread.
+TEST_P(HeldDeviceTest, CallsReturnWhileTheDeviceHangs) {
+  pcm.server = GetParam().server;
+  const HWAVEOUT handle = Open();
+  WAVEHDR& header = Header(handle, 8000, WHDR_BEGINLOOP | WHDR_ENDLOOP, 100);
+  Play(handle, header);
+  std::this_thread::sleep_for(milliseconds(300));
+  {
+    std::lock_guard<std::mutex> l(pcm.m);
+    pcm.*GetParam().hold = true;
+    pcm.availFaults.push_back(-EPIPE);  // a recovery: a replacement, or a prepare on a card
+  }
+  Clock::duration longest{};
+  auto timed = [&](auto call) {
+    const Clock::time_point begin = Clock::now();
+    EXPECT_EQ(call(), MMSYSERR_NOERROR);
+    longest = std::max(longest, Clock::now() - begin);
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::this_thread::sleep_for(milliseconds(60));
+    timed([&] { return device->Reset(handle); });  // a drop next
+    std::this_thread::sleep_for(milliseconds(60));
+    timed([&] { return device->Write(handle, &header, sizeof header); });  // an open, a close
+  }
+  timed([&] { return device->Reset(handle); });
+  timed([&] { return device->UnprepareHeader(handle, &header, sizeof header); });
+  EXPECT_LT(longest, milliseconds(50));
+  const Clock::time_point begin = Clock::now();
+  EXPECT_EQ(device->Close(handle), MMSYSERR_NOERROR);
+  EXPECT_LT(Clock::now() - begin, milliseconds(300 + 200));
+  // The thread left behind ends by itself once the device answers: its last
+  // word is the count of its wakes, with every stream closed.
+  pcm.Release(GetParam().hold);
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+  while (Logged(" wakes, ") == 0 && Clock::now() < until) std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(Logged(" wakes, "), 1u);
+  EXPECT_EQ(pcm.OpenStreams(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, HeldDeviceTest,
+    ::testing::Values(HoldRow{"DropOnAServer", &FakePcm::holdDrop, true},
+                      HoldRow{"OpenOnAServer", &FakePcm::holdOpen, true},
+                      HoldRow{"CloseOnAServer", &FakePcm::holdClose, true},
+                      HoldRow{"OpenOnACard", &FakePcm::holdOpen, false},
+                      HoldRow{"CloseOnACard", &FakePcm::holdClose, false},
+                      HoldRow{"PrepareOnACard", &FakePcm::holdPrepare, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Nothing playing: the stream is corked (dropped, kept open for a server) and
 // a new header replaces it by a fresh one; never more than two at a time.
 TEST_F(WaveOutClockTest, IdleStreamIsCorkedAndReplacedWhenSoundComesAgain) {
@@ -546,6 +743,93 @@ TEST_F(WaveOutClockTest, IdleStreamIsCorkedAndReplacedWhenSoundComesAgain) {
   EXPECT_EQ(heard.off, 0u) << heard.first;
   Stop(handle);
   EXPECT_EQ(pcm.OpenStreams(), 0);
+}
+
+// Messages one at a time, whichever thread sends them, and none of the
+// device thread's after the reset that handed every header back: here the
+// device thread is busy handing back short headers when the reset comes.
+TEST_F(WaveOutClockTest, ResetIsTheLastWordAndMessagesNeverOverlap) {
+  struct Watch {
+    std::atomic<int> inside{0}, most{0};
+    std::atomic<bool> reset{false};
+    std::atomic<int> afterReset{0};
+    static void Callback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR) {
+      auto* self = reinterpret_cast<Watch*>(instance);
+      const int now = ++self->inside;
+      int most = self->most;
+      while (now > most && !self->most.compare_exchange_weak(most, now)) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      if (message == WOM_DONE && self->reset) ++self->afterReset;
+      --self->inside;
+    }
+  };
+  for (int round = 0; round < 12; ++round) {
+    Watch watch;
+    device = MakeAlsaWaveOut("fake", FakeApi(), {});
+    HWAVEOUT handle = nullptr;
+    ASSERT_EQ(device->Open(&handle, 0, &kMono16, reinterpret_cast<DWORD_PTR>(&Watch::Callback),
+                           reinterpret_cast<DWORD_PTR>(&watch), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    std::vector<WAVEHDR*> queued;
+    for (int i = 0; i < 200; ++i) {
+      WAVEHDR& header = Header(handle, 16);  // 2 ms each
+      Play(handle, header);
+      queued.push_back(&header);
+    }
+    std::this_thread::sleep_for(milliseconds(150 + 7 * round));
+    ASSERT_EQ(device->Reset(handle), MMSYSERR_NOERROR);
+    watch.reset = true;
+    for (WAVEHDR* header : queued) EXPECT_EQ(header->dwFlags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(watch.afterReset, 0) << "a header came back after the reset had returned";
+    EXPECT_EQ(watch.most, 1) << "two messages at once";
+    for (WAVEHDR* header : queued) EXPECT_EQ(device->UnprepareHeader(handle, header, sizeof *header), MMSYSERR_NOERROR);
+    EXPECT_EQ(device->Close(handle), MMSYSERR_NOERROR);
+    device.reset();
+    headers_.clear();
+    samples_.clear();
+  }
+}
+
+// Writes that take nothing although the device reports room are waited on,
+// never retried at once; the sound goes on once they are taken again.
+TEST_F(WaveOutClockTest, WritesThatTakeNothingAreNotRetriedAtOnce) {
+  const HWAVEOUT handle = Open();
+  Play(handle, 24000);
+  std::this_thread::sleep_for(milliseconds(300));
+  int64_t before, taken;
+  {
+    std::lock_guard<std::mutex> l(pcm.m);
+    pcm.refuseWrites = true;
+    before = pcm.calls;
+  }
+  std::this_thread::sleep_for(milliseconds(500));
+  {
+    std::lock_guard<std::mutex> l(pcm.m);
+    pcm.refuseWrites = false;
+    EXPECT_LT(pcm.calls - before, 100) << "the device thread spins on refused writes";
+    taken = pcm.streams.back()->Appl();
+  }
+  std::this_thread::sleep_for(milliseconds(1000));
+  {
+    std::lock_guard<std::mutex> l(pcm.m);
+    EXPECT_GT(pcm.streams.back()->Appl() - taken, int64_t(0.8 * kRate)) << "the sound did not go on";
+  }
+  Stop(handle);
+}
+
+// The start-up calls' bounded work needs a thread of its own; without one
+// they fail at once rather than run it unbounded on the caller's thread.
+TEST_F(WaveOutClockTest, StartUpCallsWithoutAThreadFailAtOnce) {
+  device = MakeAlsaWaveOut("fake", FakeApi());
+  FailNextThreadStarts(1);
+  EXPECT_EQ(device->GetNumDevs(), 0u);
+  FailNextThreadStarts(1);
+  WAVEOUTCAPSA caps{};
+  EXPECT_EQ(device->GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NODRIVER);
+  EXPECT_EQ(pcm.opens, 0) << "the device was opened on the caller's thread";
+  EXPECT_EQ(device->GetNumDevs(), 1u);
 }
 
 TEST_F(WaveOutClockTest, DeviceThreadThatCannotStartFailsTheOpen) {
@@ -589,8 +873,8 @@ struct NameRow {
 class DeviceNameTest : public WaveOutClockTest, public ::testing::WithParamInterface<NameRow> {};
 
 // The device's name is its description in ALSA's hints (the first line, at
-// most 31 bytes, no trailing blank); without one, something that tells more
-// than "default".
+// most 31 bytes, no trailing blank; for a sentence about the route, the sound
+// server it names); without one, something that tells more than "default".
 TEST_P(DeviceNameTest, IsTheFirstLineOfTheHintCut) {
   pcm.hints = GetParam().hints;
   device = MakeAlsaWaveOut(GetParam().pcm, FakeApi());
@@ -605,7 +889,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameRow{"PulseAudio", "default",
                 {{"null", "Discard all samples"}, {"default", "Playback/recording through the PulseAudio sound server"}},
-                "Playback/recording through the"},
+                "PulseAudio sound server"},
+        NameRow{"PipeWire", "default", {{"default", "Default ALSA Output (currently PipeWire Media Server)"}},
+                "PipeWire Media Server"},
+        NameRow{"LongCardName", "default", {{"default", "HDA Intel PCH, ALC3246 Analog with a long tail"}},
+                "HDA Intel PCH, ALC3246 Analog w"},
         NameRow{"TwoLines", "default", {{"default", "Default Audio Device\nHDA Intel PCH"}}, "Default Audio Device"},
         NameRow{"NoHint", "default", {{"null", "Discard all samples"}}, "ALSA default output"},
         NameRow{"NamedPcmWithoutHint", "wave_out_null_with_a_name_longer_than_thirty_one", {},
