@@ -299,6 +299,7 @@ class Device {
   void NewStream(Clock::time_point now) {
     written_ = 0;
     played_.clear();
+    fade_.clear();
     deviceClock_.Restart(now);
     heldSomething_ = now;
     writtenWhenHeld_ = 0;
@@ -338,6 +339,7 @@ class Device {
       // and its mixers see this program silent.
       pending_.clear();
       played_.clear();
+      fade_.clear();
       filling_ = false;
       out_.Pause();
       if (!drop) Sleep(std::nullopt);
@@ -481,13 +483,19 @@ class Device {
     pending_.resize(size_t(frames) * blockAlign_);
     const uint64_t taken = Take(uint64_t(frames), pending_.data(), done);
     pending_.resize(size_t(taken) * blockAlign_);
+    if (!fade_.empty()) {
+      CrossFade(fade_.data(), pending_.data(), std::min(fade_.size(), pending_.size()) / blockAlign_, bits_, channels_);
+      fade_.clear();
+    }
     Remember(pending_.data(), int64_t(taken));
     return 0;
   }
 
   // Under lock_: moves the read position about `off` frames, to where the
   // frames before it best match what was played last, within the memory
-  // that may be read (the pass being played and on).
+  // that may be read (the pass being played and on). Where the match is not
+  // exact and the sound as it would have gone on may still be read, that is
+  // kept for a cross-fade into the frames taken next.
   void Splice(int64_t off, int64_t clock, std::vector<WAVEHDR*>& done) {
     const int64_t window = int64_t(played_.size() / blockAlign_);
     // Back as far as the front header reaches, forward as far as the clock
@@ -496,13 +504,21 @@ class Device {
     const int64_t lowest = std::max({off - searchRadius_, window - back, clock - tolerance_ + window - handed_});
     const int64_t highest = std::min(off + searchRadius_, clock + readAhead_ - handed_);
     int64_t move = off;
+    fade_.clear();
     if (window > 0 && lowest <= highest) {
       std::vector<char> around(size_t(highest - lowest + window) * blockAlign_);
       const int64_t got = Peek(lowest - window, int64_t(around.size() / blockAlign_), around.data());
       if (got >= window) {
         SamplesOf(played_.data(), size_t(window), bits_, channels_, playedSamples_);
         SamplesOf(around.data(), size_t(got), bits_, channels_, aroundSamples_);
-        move = BestSplice(playedSamples_, aroundSamples_, channels_, lowest, lowest + got - window, off);
+        const SpliceChoice choice =
+            BestSplice(playedSamples_, aroundSamples_, channels_, lowest, lowest + got - window, off);
+        move = choice.offset;
+        const int64_t fade = std::min(searchRadius_, clock + readAhead_ - handed_);
+        if (choice.mismatch > 0 && handed_ >= clock - tolerance_ && fade > 0) {
+          fade_.resize(size_t(fade) * blockAlign_);
+          fade_.resize(size_t(Peek(0, fade, fade_.data())) * blockAlign_);
+        }
       }
     } else if (off < 0) {
       move = std::max(off, -back);
@@ -685,6 +701,7 @@ class Device {
   int64_t written_ = 0;        // frames written to the stream since it started
   std::vector<char> pending_;  // taken from the queue, not yet taken by ALSA
   std::vector<char> played_;   // the last frames taken, for matching a splice
+  std::vector<char> fade_;     // the sound as it would have gone on, to fade out of
   std::vector<int32_t> playedSamples_, aroundSamples_;
   bool filling_ = false;       // writing until ALSA's buffer is full again
   bool lost_ = false;

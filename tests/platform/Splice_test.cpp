@@ -26,7 +26,7 @@ int64_t Pick(Sound sound, unsigned channels, int64_t wanted, int64_t radius) {
   const int64_t lowest = wanted - radius, highest = wanted + radius;
   for (int64_t n = at + lowest - kWindow; n < at + highest; ++n)
     for (unsigned c = 0; c < channels; ++c) around.push_back(sound(n, c));
-  return BestSplice(played, around, channels, lowest, highest, wanted);
+  return BestSplice(played, around, channels, lowest, highest, wanted).offset;
 }
 
 double Mismatch(double (*sound)(int64_t), int64_t d) {
@@ -80,6 +80,20 @@ TEST(Splice, OtherSoundJumpsWhereItMatchesBest) {
   EXPECT_GE(d, 300);
   EXPECT_LE(d, 700);
   EXPECT_LT(Mismatch(sound, d), 0.1 * Mismatch(sound, 500));
+}
+
+// A cross-fade goes from the one sound to the other smoothly, in either width.
+TEST(Splice, CrossFadeGoesFromTheOldSoundToTheNew) {
+  std::vector<int16_t> from(10, 1000), into(10, -1000);
+  CrossFade(reinterpret_cast<const char*>(from.data()), reinterpret_cast<char*>(into.data()), 10, 16, 1);
+  EXPECT_GT(into.front(), 950);
+  EXPECT_LT(into.back(), -950);
+  EXPECT_NEAR(into[4] + into[5], 0, 1);
+  for (size_t i = 1; i < into.size(); ++i) EXPECT_LT(into[i], into[i - 1]);
+  std::vector<uint8_t> from8(4, 228), into8(4, 28);  // +100 and -100 about 128
+  CrossFade(reinterpret_cast<const char*>(from8.data()), reinterpret_cast<char*>(into8.data()), 4, 8, 1);
+  EXPECT_GT(into8.front(), 200);
+  EXPECT_LT(into8.back(), 56);
 }
 
 TEST(Splice, SamplesOfBothWidths) {

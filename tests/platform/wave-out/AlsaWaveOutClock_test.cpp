@@ -10,12 +10,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -456,15 +458,16 @@ struct DriftRow {
   double ratio;
   int64_t chunk = 1;
   double stallAt = -1, stallFor = 0;  // seconds after the write
+  int64_t period = kTonePeriod;       // of the tone
 };
 
 class DriftTest : public WaveOutClockTest, public ::testing::WithParamInterface<DriftRow> {
  protected:
-  // A looped header, left a periodic tone and right its own frame number.
-  WAVEHDR& ToneHeader(HWAVEOUT handle) {
+  // A looped header, left a sine of `period` frames and right its own frame number.
+  WAVEHDR& ToneHeader(HWAVEOUT handle, int64_t period) {
     auto& samples = samples_.emplace_back(2 * kPass);
     for (int64_t i = 0; i < kPass; ++i) {
-      samples[size_t(2 * i)] = int16_t((i % kTonePeriod - kTonePeriod) * 8192 / kTonePeriod);
+      samples[size_t(2 * i)] = int16_t(8191 * std::sin(2 * std::numbers::pi * double(i % period) / double(period)));
       samples[size_t(2 * i + 1)] = int16_t(i);
     }
     WAVEHDR& header = headers_.emplace_back();
@@ -482,6 +485,8 @@ class DriftTest : public WaveOutClockTest, public ::testing::WithParamInterface<
 // periods), it never runs dry, it hears each frame near where the system's
 // clock says, and the header's memory is read no further ahead of that clock
 // than the latency and the tolerance, nor further behind than the tolerance.
+// A tone too slow for a whole period to be within reach is moved with a
+// cross-fade: it never steps by more than its own steepest slope allows.
 TEST_P(DriftTest, ToneIsUnbrokenNeverStarvedAndReadWithinItsBounds) {
   const DriftRow& row = GetParam();
   pcm.ratio = row.ratio;
@@ -489,7 +494,7 @@ TEST_P(DriftTest, ToneIsUnbrokenNeverStarvedAndReadWithinItsBounds) {
   device = MakeAlsaWaveOut("fake", FakeApi(), {});
   HWAVEOUT handle = nullptr;
   ASSERT_EQ(device->Open(&handle, 0, &kStereo16, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-  WAVEHDR& header = ToneHeader(handle);
+  WAVEHDR& header = ToneHeader(handle, row.period);
   const Clock::time_point written = Play(handle, header);
   const auto run = milliseconds(4000);
   if (row.stallAt >= 0) {
@@ -512,9 +517,17 @@ TEST_P(DriftTest, ToneIsUnbrokenNeverStarvedAndReadWithinItsBounds) {
     FakeStream& stream = *pcm.streams.back();
     ASSERT_GT(stream.Appl(), int64_t(3 * kRate));
     size_t breaks = 0;
-    for (int64_t p = kTonePeriod; p < stream.Appl(); ++p)
-      breaks += stream.Sample(p, 0) != stream.Sample(p - kTonePeriod, 0);
-    EXPECT_EQ(breaks, 0u) << "the tone was cut other than by whole periods";
+    int steepest = 0;
+    for (int64_t p = row.period; p < stream.Appl(); ++p) {
+      breaks += stream.Sample(p, 0) != stream.Sample(p - row.period, 0);
+      steepest = std::max(steepest, std::abs(stream.Sample(p, 0) - stream.Sample(p - 1, 0)));
+    }
+    if (row.period <= kTonePeriod)
+      EXPECT_EQ(breaks, 0u) << "the tone was cut other than by whole periods";
+    else
+      EXPECT_GT(breaks, 0u) << "no correction was needed: the row shows nothing";
+    // The sine's own steepest step, and a little for the fade.
+    EXPECT_LE(steepest, int(3 * 8191 * 2 * std::numbers::pi / double(row.period)) + 2) << "a click";
     EXPECT_EQ(stream.dry, 0) << "the device ran dry";
     int64_t ahead = -kPass, behind = -kPass;
     for (const FakeStream::Written& w : stream.writes) {
@@ -547,7 +560,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DriftRow{"TwoPercentFastByPeriods", 1.02, int64_t(kPeriod)},
                       // One that takes its whole buffer at once.
                       DriftRow{"OnePercentSlowWholeBuffers", 0.99, int64_t(kBuffer)},
-                      DriftRow{"Stalled", 1.01, 1, 1.0, 0.6}),
+                      DriftRow{"Stalled", 1.01, 1, 1.0, 0.6},
+                      // 20 Hz: a period is further than a move may reach.
+                      DriftRow{"SlowToneTwoPercentFast", 1.02, 1, -1, 0, 400},
+                      DriftRow{"SlowToneTwoPercentSlow", 0.98, 1, -1, 0, 400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sink that takes everything at once (ALSA's file and null plugins) is fed
