@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <array>
@@ -80,10 +81,13 @@ void TypeForOpenbox(QWindow* handle, int type) {
 }
 
 // Some window managers size a window against its size hints (icewm does for
-// full screen and for another client's resize request): the window asks for
-// its own size back, once for each size it did not give, so that a window
-// manager that insists is not answered for ever; and it leaves the maximised
-// and full-screen states at once.
+// full screen and for another client's resize request): the window leaves
+// the maximised or full-screen state, which gives it back its place and
+// size, and otherwise asks for its own size back, once for each size it did
+// not give, so that a window manager that insists is not answered for ever.
+// Looked at once the window manager's answer is all in: its new size may
+// come before its new state, and a size asked for while the window is still
+// full screen would become the place the window returns to.
 class SizeKeeper final : public QObject {
  public:
   explicit SizeKeeper(QWidget* window) : QObject(window), window_(window) {
@@ -93,27 +97,37 @@ class SizeKeeper final : public QObject {
   static constexpr char kName[] = "SizeKeeper";
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != window_ || !window_->isVisible() || window_->minimumSize() != window_->maximumSize()) return false;
-    if (event->type() == QEvent::Resize && !restoring_) {
-      if (window_->size() == window_->minimumSize()) {
-        refused_ = QSize();
-      } else if (window_->size() != refused_) {
-        refused_ = window_->size();
-        restoring_ = true;
-        window_->resize(window_->minimumSize());
-        restoring_ = false;
-      }
+    if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange) &&
+        !pending_) {
+      pending_ = true;
+      QTimer::singleShot(kAnswerMs, this, &SizeKeeper::Keep);
     }
-    constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (event->type() == QEvent::WindowStateChange && (window_->windowState() & sized))
-      window_->setWindowState(window_->windowState() & ~sized);
     return false;
   }
 
  private:
+  void Keep() {
+    pending_ = false;
+    if (!window_->isVisible() || window_->minimumSize() != window_->maximumSize()) return;
+    constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (window_->windowState() & sized) {
+      window_->setWindowState(window_->windowState() & ~sized);
+      // The size the window manager gives back does not always reach a
+      // dialog's widget: looked at again once it has answered.
+      pending_ = true;
+      QTimer::singleShot(kAnswerMs, this, &SizeKeeper::Keep);
+    } else if (window_->size() == window_->minimumSize()) {
+      refused_ = QSize();
+    } else if (window_->size() != refused_) {
+      refused_ = window_->size();
+      window_->resize(window_->minimumSize());
+    }
+  }
+
+  static constexpr int kAnswerMs = 50;
   QWidget* window_;
   QSize refused_;
-  bool restoring_ = false;
+  bool pending_ = false;
 };
 
 // The window of this application that the X server knows by this id.

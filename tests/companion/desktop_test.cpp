@@ -111,7 +111,8 @@ TEST_P(DesktopTest, FullScreenRequestLeavesItsSize) {
     Wmctrl(id, {QStringLiteral("-b"), QStringLiteral("add,fullscreen")});
     seen.answered = RoundTrip(id);
     seen.settled = WaitFor([&] {
-      return Info(id).geometry.size() == seen.before && !NetState(id).contains(QStringLiteral("FULLSCREEN"));
+      return Info(id).geometry.size() == seen.before && window->size() == seen.before &&
+             !NetState(id).contains(QStringLiteral("FULLSCREEN"));
     });
     (void)RoundTrip(id);
     seen.after = Info(id).geometry.size();
@@ -123,6 +124,7 @@ TEST_P(DesktopTest, FullScreenRequestLeavesItsSize) {
   EXPECT_EQ(seen.after.width(), seen.before.width());
   EXPECT_EQ(seen.after.height(), seen.before.height());
   EXPECT_EQ(seen.qt.width(), seen.before.width());
+  EXPECT_EQ(seen.qt.height(), seen.before.height());
   EXPECT_FALSE(seen.netState.contains(QStringLiteral("FULLSCREEN")));
 }
 

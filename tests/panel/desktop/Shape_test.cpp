@@ -2,8 +2,9 @@
 // (narrow 275 x 650, widened 580 x 650, with the running strip 700 high):
 // the window manager is told so in the size hints and offers no resize,
 // maximise or full screen; a maximise, full screen or resize request made by
-// another client leaves the size as it was, and a drag to the top edge of
-// the screen maximises nothing. The sizes are read back from the X server
+// another client leaves the size as it was (and a maximise or full screen
+// the place too), and a drag to
+// the top edge of the screen maximises nothing. The sizes are read back from the X server
 // (xwininfo) and from Qt once the window manager has answered.
 #include <QWindow>
 #include <functional>
@@ -39,22 +40,25 @@ struct RequestRow {
   bool needsWindowManager;  // a request to the window manager, not to the server
   std::function<void(WId)> request;
   std::function<void(WId)> undo;
+  bool keepsPlace;  // the window is where it was, too
 };
 void PrintTo(const RequestRow& r, std::ostream* os) { *os << r.name; }
 
 const RequestRow kRequests[] = {
     {"Maximise", true,
      [](WId id) { Wmctrl(id, {QStringLiteral("-b"), QStringLiteral("add,maximized_vert,maximized_horz")}); },
-     [](WId id) { Wmctrl(id, {QStringLiteral("-b"), QStringLiteral("remove,maximized_vert,maximized_horz")}); }},
+     [](WId id) { Wmctrl(id, {QStringLiteral("-b"), QStringLiteral("remove,maximized_vert,maximized_horz")}); }, true},
     {"FullScreen", true,
      [](WId id) { Wmctrl(id, {QStringLiteral("-b"), QStringLiteral("add,fullscreen")}); },
-     [](WId id) { Wmctrl(id, {QStringLiteral("-b"), QStringLiteral("remove,fullscreen")}); }},
-    // A configure request of another client, as the window's own.
+     [](WId id) { Wmctrl(id, {QStringLiteral("-b"), QStringLiteral("remove,fullscreen")}); }, true},
+    // A configure request of another client, as the window's own, and one
+    // through the window manager. Window managers may move a window so that
+    // the size asked for would fit on the screen (icewm for the first,
+    // openbox for the second): only the size is the program's.
     {"Resize", false, [](WId id) { Xdotool({QStringLiteral("windowsize"), Id(id), QStringLiteral("900"), QStringLiteral("900")}); },
-     [](WId) {}},
-    {"MoveResize", true,
-     [](WId id) { Wmctrl(id, {QStringLiteral("-e"), QStringLiteral("0,-1,-1,800,800")}); },
-     [](WId) {}},
+     [](WId) {}, false},
+    {"MoveResize", true, [](WId id) { Wmctrl(id, {QStringLiteral("-e"), QStringLiteral("0,-1,-1,800,800")}); },
+     [](WId) {}, false},
 };
 
 bool Sized(const QStringList& state) {
@@ -86,6 +90,7 @@ TEST_P(ShapeTest, RequestLeavesTheSizeOfTheState) {
   ASSERT_TRUE(WaitUntilMapped(id));
   ASSERT_TRUE(WaitFor([&] { return Info(id).geometry.size() == state.size; })) << "the program's own size";
   ExpectFixedFrame(AllowedActions(id), true);
+  const QPoint place = Info(id).geometry.topLeft();
   request.request(id);
   EXPECT_TRUE(RoundTrip(id));
   // Where the window manager gave another size, the program asks its own back.
@@ -95,6 +100,7 @@ TEST_P(ShapeTest, RequestLeavesTheSizeOfTheState) {
   EXPECT_TRUE(RoundTrip(id));
   EXPECT_TRUE(settled);
   ExpectSize(id, state.size);
+  if (request.keepsPlace) EXPECT_EQ(Info(id).geometry.topLeft(), place);
   // The program's states are as they were.
   EXPECT_EQ(Form1->width() >= 400, state.size.width() == 580);
   EXPECT_EQ(Form1->Timer1->Enabled(), state.size.height() == 700);
