@@ -178,8 +178,9 @@ class ModalBoxReach final : public QObject, public QAbstractNativeEventFilter {
   // to close: the box comes back once the event has been dealt with.
   void Blocked(xcb_window_t id, bool raiseAnyway) {
     QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal) return;
     QWindow* window = WindowOf(id);
-    if (!modal || !window || window == modal || modal->isAncestorOf(window)) return;
+    if (!window || window == modal || modal->isAncestorOf(window)) return;
     QMetaObject::invokeMethod(this, [this, raiseAnyway] { BringBack(raiseAnyway); }, Qt::QueuedConnection);
   }
 

@@ -208,7 +208,8 @@ const TitleRow& Row(const char* name) {
   std::abort();
 }
 
-// Where a screenshot of a step goes, if the developer asks for them.
+// A screenshot of the screen at a step, into the folder that
+// PELORIN_SCREENSHOTS names, where the developer asks for them.
 void Screenshot(const std::string& name) {
   if (const char* folder = std::getenv("PELORIN_SCREENSHOTS"))
     Tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
