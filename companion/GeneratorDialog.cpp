@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "MessageBox.h"
 #include "Resources.h"
+#include "WindowManager.h"
 
 namespace tirvel {
 
@@ -196,6 +197,10 @@ GeneratorDialog::GeneratorDialog(QWidget* owner)
   // Centred on the screen, as its owner is never shown.
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  // A modal frame: the caption, the system menu and the close box, no
+  // minimise, and the window's place in the task list; while it is open it
+  // is the program's only window.
+  KeepFixedFrame(this);
   OnInitDialog();
 }
 

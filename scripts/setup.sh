@@ -16,7 +16,7 @@ packages=(
   pulseaudio pulseaudio-utils faketime
   sox sndfile-tools python3
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick openbox icewm
+  xvfb xauth x11-utils imagemagick openbox icewm wmctrl xdotool
   fonts-liberation2 fonts-dejavu-core
   desktop-file-utils appstream
 )

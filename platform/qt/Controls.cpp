@@ -105,16 +105,23 @@ void AlignControls(QWidget* Parent, const QRect& Client) {
   }
 }
 
+namespace {
+
 // Qt delays the resize event of a widget not on screen; the aligned children
-// follow at once all the same.
-void SetWidth(QWidget* Control, int Value) {
-  Control->resize(Value, Control->height());
+// follow at once all the same. A window of fixed size is fixed at its new
+// size: the window manager is told of it before the window changes.
+void Resize(QWidget* Control, QSize Size) {
+  if (Control->isWindow() && Control->minimumSize() == Control->maximumSize())
+    Control->setFixedSize(Size);
+  else
+    Control->resize(Size);
   AlignControls(Control, AlignRect(Control));
 }
-void SetHeight(QWidget* Control, int Value) {
-  Control->resize(Control->width(), Value);
-  AlignControls(Control, AlignRect(Control));
-}
+
+}  // namespace
+
+void SetWidth(QWidget* Control, int Value) { Resize(Control, QSize(Value, Control->height())); }
+void SetHeight(QWidget* Control, int Value) { Resize(Control, QSize(Control->width(), Value)); }
 
 QRect AlignRect(const QWidget* Parent) {
   if (auto* panel = qobject_cast<const TPanel*>(Parent)) return panel->AlignRect();

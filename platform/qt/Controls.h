@@ -106,7 +106,8 @@ void ApplyStoredFonts(QWidget* Root);
 void NotifyLoaded(QWidget* Root);
 
 // The class library's Width and Height of a control: one side changes, the
-// place and the other side stay.
+// place and the other side stay. A window of fixed size stays fixed, at the
+// new size.
 void SetWidth(QWidget* Control, int Value);
 void SetHeight(QWidget* Control, int Value);
 

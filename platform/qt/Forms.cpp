@@ -86,10 +86,11 @@ void TForm::Loaded() {
   ApplyStoredFonts(this);
   for (QObject* child : children())
     if (child->isWidgetType()) NotifyLoaded(static_cast<QWidget*>(child));
-  // A fixed frame cannot be resized by the user; a window without a frame has
-  // nothing to resize it by, and the program still sizes it freely.
-  if (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow)
-    setFixedSize(size());
+  // A fixed frame cannot be resized by the user. A window without a frame has
+  // nothing to resize it by: its size is the program's alone, fixed for the
+  // window manager (no resize, maximise or full screen) at each size the
+  // program gives it (SetWidth, SetHeight).
+  if (FixedSize()) setFixedSize(size());
   AlignControls(this, rect());
 }
 
@@ -103,15 +104,18 @@ void TForm::PlaceOnShow() {
   move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
 }
 
+bool TForm::FixedSize() const { return FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin; }
+
 void TForm::setVisible(bool visible) {
   if (visible && !isVisible()) {
     PlaceOnShow();
-    if (FBorderStyle != bsNone && !(windowFlags() & Qt::WindowMinimizeButtonHint)) KeepFromMinimising(this);
+    if (FixedSize()) KeepFixedFrame(this);
   }
   QWidget::setVisible(visible);
 }
 
 int TForm::ShowModal() {
+  KeepModalBoxesInReach();
   setWindowModality(Qt::ApplicationModal);
   FModalResult = 0;
   show();

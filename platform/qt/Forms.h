@@ -17,10 +17,12 @@ class QEventLoop;
 //
 // Properties (Q_PROPERTY name: type, default):
 //   BorderStyle  Controls::TFormBorderStyle  bsSizeable  bsNone: no frame and no
-//                caption bar; bsSingle and bsDialog: a frame of fixed size
+//                caption bar; bsSingle and bsDialog: a frame. Every style but
+//                the sizeable ones keeps the window at the size the program
+//                sets (Controls::SetWidth, SetHeight)
 //   BorderIcons  Controls::TBorderIcons  biSystemMenu|biMinimize|biMaximize
 //                a frame without biMinimize: the window manager is asked to
-//                offer no minimise either (KeepFromMinimising)
+//                offer no minimise either (KeepFixedFrame)
 //   Position     Controls::TPosition  poDesigned  poScreenCenter and
 //                poDesktopCenter centre the window each time it is shown
 //   Color        QColor  clBtnFace
@@ -51,7 +53,9 @@ class TForm : public QWidget {
   void SetColor(const QColor& Value);
 
   // Shows the window modally: every other window of the program takes no
-  // input until this one is closed. Returns the modal result (2 after a close).
+  // input until this one is closed, and a press on one brings this one back
+  // in front (KeepModalBoxesInReach). Returns the modal result (2 after a
+  // close).
   int ShowModal();
   bool Modal() const { return FModalLoop != nullptr; }
 
@@ -93,6 +97,8 @@ class TForm : public QWidget {
  private:
   void UpdateWindowFlags();
   void PlaceOnShow();
+  // Every style but the sizeable ones: only the program sizes the window.
+  bool FixedSize() const;
 
   Controls::TFormBorderStyle FBorderStyle = Controls::bsSizeable;
   Controls::TBorderIcons FBorderIcons = Controls::biSystemMenu | Controls::biMinimize | Controls::biMaximize;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "WindowManager.h"
+
 namespace platform {
 
 int QtMessageBoxes::Show(void* owner, const std::string& text, const char* caption, UINT style) {
@@ -22,6 +24,9 @@ int QtMessageBoxes::Show(void* owner, const std::string& text, const char* capti
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
+  // A box has no minimise box, and is never lost behind a window it blocks.
+  KeepFixedFrame(&box);
+  KeepModalBoxesInReach();
   switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Yes: return IDYES;

@@ -283,7 +283,7 @@ class FontTest : public PanelFixture, public ::testing::WithParamInterface<FontR
 // must not take them back.
 TEST_P(FontTest, HasItsStoredFont) {
   const FontRow& row = GetParam();
-  Form1->resize(580, 650);
+  Controls::SetWidth(Form1, 580);
   ShowMainWindow();
   Form2->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(StoredLayout, FontTest, ::testing::ValuesIn(kFonts),
 
 // Grounds of their own, as painted on the shown window.
 TEST_F(PanelFixture, EditBoxesAndListKeepTheirColoursWhenShown) {
-  Form1->resize(580, 650);
+  Controls::SetWidth(Form1, 580);
   ShowMainWindow();
   const QColor moneyGreen(192, 220, 192);
   for (QWidget* edit : {static_cast<QWidget*>(Form1->Edit1), static_cast<QWidget*>(Form1->Edit3)})

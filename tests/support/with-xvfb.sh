@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command on a private X server (Xvfb on a free display number), with
-# the openbox window manager in front when the first argument is --openbox.
-# Both servers get their own HOME and are ended, by process id, when the
-# command ends. Inside the command: DISPLAY, QT_QPA_PLATFORM=xcb, and
-# XVFB_WM=openbox or XVFB_WM=none.
+# a window manager in front when the first argument names one: --openbox, or
+# --icewm (with its taskbar). Both servers get their own HOME and are ended,
+# by process id, when the command ends. Inside the command: DISPLAY,
+# QT_QPA_PLATFORM=xcb, and XVFB_WM=openbox, icewm or none.
 set -u
 wm=none
-if [ "${1:-}" = --openbox ]; then wm=openbox; shift; fi
+case "${1:-}" in
+  --openbox) wm=openbox; shift ;;
+  --icewm) wm=icewm; shift ;;
+esac
 work=$(mktemp -d)
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 # No session bus goes with the private display; without this, a client
@@ -37,8 +40,12 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
-if [ "$wm" = openbox ]; then
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+if [ "$wm" != none ]; then
+  case "$wm" in
+    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+    # No session manager and no start-up programs: the window manager alone.
+    icewm) icewm >"$work/wm.log" 2>&1 & ;;
+  esac
   wm_pid=$!
   # Ready once it has named itself on the root window.
   for _ in $(seq 1 100); do
@@ -47,8 +54,8 @@ if [ "$wm" = openbox ]; then
     sleep 0.1
   done
   if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-    echo "with-xvfb: openbox did not start" >&2
-    cat "$work/openbox.log" >&2
+    echo "with-xvfb: $wm did not start" >&2
+    cat "$work/wm.log" >&2
     exit 1
   fi
 fi

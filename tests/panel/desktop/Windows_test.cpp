@@ -1,77 +1,36 @@
 // What the X server and the window manager are told of each window of the
 // panel: its title (_NET_WM_NAME) exactly its caption, without the
-// application's title, and for the about box a fixed frame with the system
-// menu and the close box only, which the window manager does not minimise.
+// application's title; a frame the window manager cannot resize, maximise
+// or put full screen, and for the about box and the warnings no minimise; a
+// modal box the window manager takes off the screen comes back at a press on
+// the window it blocks, or at a request to close that window.
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 #include "ControllerFixture.h"
 #include "Forms.h"
 #include "Pelorin2.h"
 #include "QtMessageBoxes.h"
 #include "ToneGen.h"
-#include "WindowManager.h"
+#include "XWindows.h"
 
 namespace {
 
-// One property of a window as xprop prints it after "NAME = ", empty when
-// the window lacks it.
-QString XProp(WId id, const char* name) {
-  QProcess xprop;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-  xprop.setProcessEnvironment(env);
-  xprop.start(QStringLiteral("xprop"),
-              {QStringLiteral("-id"), QString::number(id), QStringLiteral("-notype"), QString::fromLatin1(name)});
-  if (!xprop.waitForFinished(5000)) return {};
-  const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
-  const QString prefix = QString::fromLatin1(name) + QStringLiteral(" = ");
-  if (out.startsWith(prefix)) return out.mid(prefix.size());
-  // WM_STATE comes as an indented block.
-  if (out.startsWith(QString::fromLatin1(name) + QLatin1Char(':'))) return out.mid(qsizetype(std::strlen(name)) + 1).simplified();
-  return {};
-}
+using namespace xwindows;
 
 QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
-// Where the X server has the window's top-left corner on the screen.
-QPoint ScreenPosition(WId id) {
-  QProcess info;
-  info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
-  info.waitForFinished(5000);
-  QPoint at(-1, -1);
-  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-    const QString l = line.trimmed();
-    if (l.startsWith(QStringLiteral("Absolute upper-left X:"))) at.setX(l.section(QLatin1Char(':'), 1).trimmed().toInt());
-    if (l.startsWith(QStringLiteral("Absolute upper-left Y:"))) at.setY(l.section(QLatin1Char(':'), 1).trimmed().toInt());
-  }
-  return at;
-}
-
-bool UnderAWindowManager() { return !WindowManagerName().isEmpty(); }
-
-// Until the window is on screen for the X server, and once a window manager
-// runs, taken in by it (it then sets WM_STATE). Polls for at most 5 s.
-bool WaitUntilMapped(WId id) {
-  for (int i = 0; i < 250; ++i) {
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
-    info.waitForFinished(5000);
-    const bool viewable = QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("IsViewable"));
-    if (viewable && (!UnderAWindowManager() || !XProp(id, "_NET_WM_ALLOWED_ACTIONS").isEmpty())) return true;
-    QTest::qWait(20);
-  }
-  return false;
-}
-
 struct WindowSeen {
   bool found = false, mapped = false;
-  QString title, netWmName, allowedActions, wmState;
+  QString title, netWmName;
+  QStringList allowedActions, netState;
+  QString wmState;
   Qt::WindowFlags flags;
   bool fixedSize = false;
   Qt::WindowModality modality = Qt::NonModal;
@@ -86,8 +45,9 @@ WindowSeen Inspect(QWidget* w) {
   seen.fixedSize = w->minimumSize() == w->maximumSize();
   seen.modality = w->windowModality();
   seen.netWmName = XProp(w->winId(), "_NET_WM_NAME");
-  seen.allowedActions = XProp(w->winId(), "_NET_WM_ALLOWED_ACTIONS");
-  seen.wmState = XProp(w->winId(), "WM_STATE");
+  seen.allowedActions = AllowedActions(w->winId());
+  seen.netState = NetState(w->winId());
+  seen.wmState = WmState(w->winId());
   return seen;
 }
 
@@ -161,7 +121,8 @@ const TitleRow kTitleRows[] = {
      ActiveBox, PressEnter, "Error", Frame::Box},
 };
 
-class WindowTitleTest : public ControllerFixture, public ::testing::WithParamInterface<TitleRow> {
+// The main window shown and active, with the real message boxes.
+class DesktopFixture : public ControllerFixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -172,6 +133,11 @@ class WindowTitleTest : public ControllerFixture, public ::testing::WithParamInt
     platform::InstallMessageBoxes(std::move(real));
     ControllerFixture::TearDown();
   }
+  std::unique_ptr<platform::MessageBoxService> real;
+};
+
+class WindowTitleTest : public DesktopFixture, public ::testing::WithParamInterface<TitleRow> {
+ protected:
   // Opens the row's window, looks at it once it is up, closes it.
   WindowSeen OpenAndInspect() {
     WindowSeen seen;
@@ -191,7 +157,6 @@ class WindowTitleTest : public ControllerFixture, public ::testing::WithParamInt
     poll.stop();
     return seen;
   }
-  std::unique_ptr<platform::MessageBoxService> real;
 };
 
 TEST_P(WindowTitleTest, TitleIsTheCaptionAndTheFrameAsStored) {
@@ -204,7 +169,8 @@ TEST_P(WindowTitleTest, TitleIsTheCaptionAndTheFrameAsStored) {
   EXPECT_EQ(seen.netWmName, Quoted(title));
   EXPECT_FALSE(seen.netWmName.contains(QStringLiteral("Ostrel")));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  const bool wm = UnderAWindowManager();
+  // Every window keeps the size the program gives it.
+  EXPECT_TRUE(seen.fixedSize);
   switch (row.frame) {
     case Frame::None:
       EXPECT_TRUE(seen.flags & Qt::FramelessWindowHint);
@@ -216,69 +182,186 @@ TEST_P(WindowTitleTest, TitleIsTheCaptionAndTheFrameAsStored) {
       EXPECT_TRUE(seen.flags & Qt::WindowCloseButtonHint);
       EXPECT_FALSE(seen.flags & Qt::WindowMinimizeButtonHint);
       EXPECT_FALSE(seen.flags & Qt::WindowMaximizeButtonHint);
-      EXPECT_TRUE(seen.fixedSize);
       EXPECT_EQ(seen.modality, Qt::ApplicationModal);
-      if (wm) {
-        EXPECT_TRUE(seen.allowedActions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << seen.allowedActions.toStdString();
-        EXPECT_TRUE(seen.allowedActions.contains(QStringLiteral("_NET_WM_ACTION_MOVE"))) << seen.allowedActions.toStdString();
-        for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
-                                   "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
-          EXPECT_FALSE(seen.allowedActions.contains(QString::fromLatin1(action))) << action;
-      }
       break;
     case Frame::Box:
       EXPECT_EQ(seen.modality, Qt::ApplicationModal);
       break;
   }
+  // The main window is minimised from its top bar; the boxes never are.
+  ExpectFixedFrame(seen.allowedActions, row.frame == Frame::None);
+  // Each has its place in a task list.
+  EXPECT_FALSE(seen.netState.contains(QStringLiteral("SKIP_TASKBAR")));
+  if (UnderAWindowManager()) EXPECT_EQ(seen.wmState, QStringLiteral("Normal"));
   std::printf("    %s: _NET_WM_NAME = %s\n", row.name, seen.netWmName.toStdString().c_str());
-  if (wm) std::printf("    %s: _NET_WM_ALLOWED_ACTIONS = %s\n", row.name, seen.allowedActions.toStdString().c_str());
+  if (UnderAWindowManager())
+    std::printf("    %s: _NET_WM_ALLOWED_ACTIONS = %s\n", row.name, seen.allowedActions.join(QStringLiteral(", ")).toStdString().c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowTitleTest, ::testing::ValuesIn(kTitleRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class AboutBoxFrameTest : public ControllerFixture {};
+// The modal boxes, by how the user opens and closes them.
+const TitleRow& Row(const char* name) {
+  for (const TitleRow& row : kTitleRows)
+    if (std::strcmp(row.name, name) == 0) return row;
+  std::abort();
+}
 
-// The window manager is asked, as Qt asks it for a user's minimise, to
-// minimise the shown about box: it refuses, and neither window goes away.
-TEST_F(AboutBoxFrameTest, WindowManagerDoesNotMinimiseTheAboutBox) {
+// A screenshot of the screen at a step, into the folder that
+// PELORIN_SCREENSHOTS names, where the developer asks for them.
+void Screenshot(const std::string& name) {
+  if (const char* folder = std::getenv("PELORIN_SCREENSHOTS"))
+    Tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                   QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png")});
+}
+
+// What the user does to the window that a box blocks.
+enum class Owner { PressOnPanel, PressOnCloseButton, CloseRequest };
+
+const char* OwnerName(Owner owner) {
+  switch (owner) {
+    case Owner::PressOnPanel: return "PressOnPanel";
+    case Owner::PressOnCloseButton: return "PressOnCloseButton";
+    case Owner::CloseRequest: return "CloseRequest";
+  }
+  return "";
+}
+
+// Opens a box as the user does, runs Act on it once it is on screen, then
+// closes it.
+class ModalBoxTest : public DesktopFixture {
+ protected:
+  void WithBox(const TitleRow& row, const std::function<void(QWidget*)>& act) {
+    bool busy = false, done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (busy) return;
+      QWidget* box = row.window();
+      if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+      busy = true;
+      act(box);
+      row.close(box);
+      done = true;
+    });
+    poll.start(20);
+    row.open();
+    poll.stop();
+    EXPECT_TRUE(done) << "the box did not come up";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+};
+
+// Taken off the screen by the window manager: icewm minimises the active
+// window at a click on its task button (the box came last, so its button is
+// the last); elsewhere the box is unmapped, as a window manager hides one.
+void TakeAway(QWidget* box) {
+  if (WindowManager() == QLatin1String("icewm")) {
+    ASSERT_TRUE(WaitFor([] { return TaskButtons().size() == 2; })) << TaskButtons().size() << " task buttons";
+    ClickAt(TaskButtons().last().center());
+  } else {
+    Xdotool({QStringLiteral("windowunmap"), Id(box->winId())});
+  }
+}
+
+// A box (a row of kTitleRows), and what the user does to its owner.
+class ModalBoxBackTest : public ModalBoxTest,
+                         public ::testing::WithParamInterface<std::tuple<const char*, Owner>> {};
+
+TEST_P(ModalBoxBackTest, BoxTakenAwayComesBackAtTheOwner) {
+  const auto [boxName, owner] = GetParam();
+  if (owner == Owner::CloseRequest && !UnderAWindowManager()) GTEST_SKIP() << "no window manager to ask";
+  const QPoint mainAt = Form1->pos();
+  struct {
+    bool mapped = false, away = false, back = false, active = false, above = false;
+    QString wmState;
+    QStringList netState;
+  } seen;
+  WithBox(Row(boxName), [&](QWidget* box) {
+    seen.mapped = WaitUntilMapped(box->winId());
+    AwayWatch watch(box);
+    TakeAway(box);
+    seen.away = WaitFor([&] { return watch.seen; });
+    switch (owner) {
+      case Owner::PressOnPanel:
+        ClickAt(Form1->Panel1->mapToGlobal(QPoint(5, 300)));
+        break;
+      case Owner::PressOnCloseButton:
+        ClickAt(Form1->SpeedButton1->mapToGlobal(Form1->SpeedButton1->rect().center()));
+        break;
+      case Owner::CloseRequest:
+        Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), Id(Form1->winId())});
+        break;
+    }
+    const WId id = box->winId();
+    seen.back = WaitFor([&] {
+      return box->isVisible() && !box->isMinimized() && box->windowHandle()->isExposed() && Info(id).viewable &&
+             (!UnderAWindowManager() || WmState(id) == QLatin1String("Normal"));
+    });
+    seen.active = WaitFor([&] {
+      return QApplication::activeWindow() == box && (!UnderAWindowManager() || ActiveWindow() == id);
+    });
+    seen.above = StackedAbove(id, Form1->winId());
+    seen.wmState = WmState(id);
+    seen.netState = NetState(id);
+    Screenshot(std::string(boxName) + "-" + OwnerName(owner) + "-" + WindowManager().toStdString());
+  });
+  EXPECT_TRUE(seen.mapped);
+  EXPECT_TRUE(seen.away) << "the box was never taken off the screen";
+  EXPECT_TRUE(seen.back);
+  EXPECT_TRUE(seen.active);
+  EXPECT_TRUE(seen.above);
+  EXPECT_FALSE(seen.netState.contains(QStringLiteral("HIDDEN"))) << seen.netState.join(QLatin1Char(' ')).toStdString();
+  // The press and the close request went to a blocked window: nothing else happened.
+  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_FALSE(Form1->FDragActive);
+  EXPECT_EQ(Form1->pos(), mainAt);
+  EXPECT_TRUE(Starts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ModalBoxBackTest,
+                         ::testing::Combine(::testing::Values("AboutBox", "FrequencyWarning", "RangeBox"),
+                                            ::testing::Values(Owner::PressOnPanel, Owner::PressOnCloseButton,
+                                                              Owner::CloseRequest)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_" + OwnerName(std::get<1>(info.param));
+                         });
+
+class ModalBoxMinimiseTest : public ModalBoxTest, public ::testing::WithParamInterface<const char*> {};
+
+// The window manager is asked (with the message a client sends for a user's
+// minimise) to minimise the shown box: it refuses, and neither window goes
+// away.
+TEST_P(ModalBoxMinimiseTest, WindowManagerDoesNotMinimiseTheBox) {
   if (!UnderAWindowManager()) GTEST_SKIP() << "no window manager";
   struct {
-    bool up = false, mapped = false, moved = false, stillShown = false;
-    QString aboutState, mainState, aboutNetState;
+    bool mapped = false, answered = false, stillShown = false, away = false;
+    QString boxState, mainState;
+    QStringList boxNetState;
   } seen;
-  bool busy = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (busy || seen.up || !Form2->isVisible() || !Form2->windowHandle()->isExposed()) return;
-    busy = true;
-    seen.up = true;
-    seen.mapped = WaitUntilMapped(Form2->winId());
-    const QPoint before = ScreenPosition(Form2->winId());
-    Form2->showMinimized();
-    // The window manager takes a client's requests in order: once the move
-    // asked for after it is seen on the screen, the minimise request has
-    // been dealt with.
-    Form2->move(Form2->pos() + QPoint(7, 5));
-    seen.moved = QTest::qWaitFor([&] { return ScreenPosition(Form2->winId()) == before + QPoint(7, 5); }, 5000);
-    seen.aboutState = XProp(Form2->winId(), "WM_STATE");
-    seen.aboutNetState = XProp(Form2->winId(), "_NET_WM_STATE");
-    seen.mainState = XProp(Form1->winId(), "WM_STATE");
-    seen.stillShown = Form2->isVisible() && Form2->windowHandle()->isExposed();
-    Click(Form2->SpeedButton1);
+  WithBox(Row(GetParam()), [&](QWidget* box) {
+    seen.mapped = WaitUntilMapped(box->winId());
+    AwayWatch watch(box);
+    Xdotool({QStringLiteral("windowminimize"), Id(box->winId())});
+    seen.answered = RoundTrip(box->winId());
+    QTest::qWait(50);
+    seen.away = watch.seen;
+    seen.boxState = WmState(box->winId());
+    seen.boxNetState = NetState(box->winId());
+    seen.mainState = WmState(Form1->winId());
+    seen.stillShown = box->isVisible() && box->windowHandle()->isExposed();
   });
-  poll.start(20);
-  Click(Form1->SpeedButton4);
-  poll.stop();
-  ASSERT_TRUE(seen.up);
   EXPECT_TRUE(seen.mapped);
-  EXPECT_TRUE(seen.moved);
-  EXPECT_TRUE(seen.aboutState.contains(QStringLiteral("Normal"))) << seen.aboutState.toStdString();
-  EXPECT_TRUE(seen.mainState.contains(QStringLiteral("Normal"))) << seen.mainState.toStdString();
-  EXPECT_FALSE(seen.aboutNetState.contains(QStringLiteral("_NET_WM_STATE_HIDDEN"))) << seen.aboutNetState.toStdString();
+  EXPECT_TRUE(seen.answered);
+  EXPECT_FALSE(seen.away);
+  EXPECT_EQ(seen.boxState, QStringLiteral("Normal"));
+  EXPECT_EQ(seen.mainState, QStringLiteral("Normal"));
+  EXPECT_FALSE(seen.boxNetState.contains(QStringLiteral("HIDDEN")));
   EXPECT_TRUE(seen.stillShown);
-  EXPECT_TRUE(Form2->isHidden());
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ModalBoxMinimiseTest,
+                         ::testing::Values("AboutBox", "FrequencyWarning", "DurationWarning", "RangeBox"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
