@@ -218,7 +218,7 @@ const AlsaApi& FakeApi() {
         fake->Hold(l, &FakePcm::holdDrop);
         ++fake->drops;
         FakeStream& s = fake->Of(pcm);
-        s.frames.resize(size_t(s.Hw(Clock::now())));
+        s.frames.resize(size_t(s.Hw(Clock::now())) * s.channels);
         s.Turn(Clock::now(), true);
         fake->changed.notify_all();
         return 0;
@@ -447,7 +447,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr WAVEFORMATEX kStereo16 = {WAVE_FORMAT_PCM, 2, kRate, 4 * kRate, 4, 16, 0};
 constexpr int64_t kTonePeriod = 40;  // 200 Hz
-constexpr int64_t kPass = 8000;      // a looped header of a second, as Tirvel's
+// A looped header longer than a test's run (kRun and the read-ahead), so
+// that the frame numbers in it never wrap: a cross-fade blends them too, and
+// would blend across a wrap.
+constexpr int64_t kPass = 32000;
+constexpr auto kRun = std::chrono::milliseconds(3800);
 // The defaults of the wave output at this rate.
 constexpr int64_t kReadAhead = kBuffer + 2 * kPeriod;  // the latency and the tolerance
 constexpr int64_t kBehind = 2 * kPeriod;               // the tolerance
@@ -496,7 +500,6 @@ TEST_P(DriftTest, ToneIsUnbrokenNeverStarvedAndReadWithinItsBounds) {
   ASSERT_EQ(device->Open(&handle, 0, &kStereo16, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
   WAVEHDR& header = ToneHeader(handle, row.period);
   const Clock::time_point written = Play(handle, header);
-  const auto run = milliseconds(4000);
   if (row.stallAt >= 0) {
     std::this_thread::sleep_until(written + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(row.stallAt)));
     {
@@ -507,7 +510,7 @@ TEST_P(DriftTest, ToneIsUnbrokenNeverStarvedAndReadWithinItsBounds) {
     std::lock_guard<std::mutex> l(pcm.m);
     pcm.streams.back()->Turn(Clock::now(), false);
   }
-  std::this_thread::sleep_until(written + run);
+  std::this_thread::sleep_until(written + kRun);
   const Clock::time_point until = Clock::now();
   Stop(handle);
 
