@@ -33,8 +33,9 @@ struct AlsaSoundOptions {
   // given up, so that its caller cannot hang on a stalled device.
   std::chrono::milliseconds playOutStall{5000};
   // How long the destructor waits for the worker before leaving it behind
-  // (a server that does not answer can hold it for as long as it sleeps).
-  std::chrono::milliseconds shutdownWait{300};
+  // (a server that does not answer can hold it for as long as it sleeps);
+  // the destructor returns within 300 ms.
+  std::chrono::milliseconds shutdownWait{250};
 };
 
 // What the backend has seen, for logs and tests.
