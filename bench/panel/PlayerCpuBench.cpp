@@ -1,10 +1,11 @@
-// What Pelorin2's sound player costs in CPU per second of endless tone (its
-// 1000 Hz sine, 1 s at 44100 Hz mono 16-bit, looped), with nothing else in
-// the process running: on ALSA's "null" device, which takes everything at
-// once so that the player feeds it by the clock; on "default", a sound
-// server's sink; and SoX playing the same tone through "default" into the
-// same sink, for comparison. The process's CPU time is read over kMeasured
-// once the tone plays, with the sound server's over the same stretch.
+// What Pelorin2's sound player costs in CPU per second of endless tone (a
+// 1000 Hz sine as the panel makes it: 1 s at 96000 Hz mono 16-bit, looped,
+// which the player writes as stereo), with nothing else in the process
+// running: on ALSA's "null" device, which takes everything at once so that
+// the player feeds it by the clock; on "default", a sound server's sink; and
+// SoX playing the same tone through "default" into the same sink, for
+// comparison. The process's CPU time is read over kMeasured once the tone
+// plays, with the sound server's over the same stretch (it resamples both).
 //
 // Run by hand, on the desktop's server or on a private one:
 //   tests/support/with-pulse.sh build/bench/panel/panel_player_cpu_bench
@@ -93,8 +94,8 @@ void PlayerOn(benchmark::State& state, const char* device, std::optional<pid_t> 
   platform::AlsaSoundOptions options;
   options.device = device;
   platform::AlsaSound sound(platform::RealAlsaApi(), options);
-  const alsatest::Format format{1, 44100, 16};
-  const std::vector<uint8_t> image = alsatest::MakeImage(format, alsatest::Sine(format, 44100, 1000, 32767));
+  const alsatest::Format format{1, 96000, 16};
+  const std::vector<uint8_t> image = alsatest::MakeImage(format, alsatest::Sine(format, 96000, 1000, 32767));
   Cost cost;
   for (auto _ : state) {
     if (!sound.PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP)) break;
@@ -130,7 +131,7 @@ void BM_SoxOnTheServer(benchmark::State& state) {
   std::optional<Cost> cost;
   for (auto _ : state) {
     if (!server) break;
-    std::vector<std::string> args = {"sox", "-q", "-n", "-r", "44100", "-c", "1", "-b", "16", "-t", "alsa",
+    std::vector<std::string> args = {"sox", "-q", "-n", "-r", "96000", "-c", "1", "-b", "16", "-t", "alsa",
                                      "default", "synth", "60", "sine", "1000"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
