@@ -349,19 +349,34 @@ class AlsaSound::Engine {
   // a few per cent of the system clock's frames, and after a stall at most a
   // buffer more; one that takes far more than that plays nothing in real
   // time (a file, the null plugin behind another name) and is fed by the
-  // clock from then on.
+  // clock, until it holds a period of what it was given: then it paces
+  // itself after all (a sink with a long buffer of its own that took a long
+  // stretch at once when it started).
   void WatchDevice(Clock::time_point now) {
     const uint64_t taken = written_ - std::min<uint64_t>(written_, out_.Queued());
     if (taken != taken_) {
       taken_ = taken;
       NoteProgress(now);
     }
-    if (pacedByClock_) return;
-    const double expected = std::chrono::duration<double>(now - streamStart_).count() * out_.Format().rate;
-    if (double(taken) > expected * kUnpacedRatio + double(kUnpacedBuffers * out_.BufferFrames())) {
+    if (pacedByClock_) {
+      if (!unpacedByType_ && out_.Queued() >= out_.PeriodFrames()) {
+        pacedByClock_ = false;
+        WatchFrom(now);
+        LogDetail("the sound device paces itself after all");
+      }
+      return;
+    }
+    const double expected = std::chrono::duration<double>(now - watchedSince_).count() * out_.Format().rate;
+    const uint64_t since = taken > takenBefore_ ? taken - takenBefore_ : 0;
+    if (double(since) > expected * kUnpacedRatio + double(kUnpacedBuffers * out_.BufferFrames())) {
       pacedByClock_ = true;
       LogDetail("the sound device takes sound faster than it plays it; it is fed by the clock");
     }
+  }
+  // What the device takes is judged from here on.
+  void WatchFrom(Clock::time_point now) {
+    watchedSince_ = now;
+    takenBefore_ = taken_;
   }
 
   void NoteProgress(Clock::time_point now) { progress_.store(now.time_since_epoch().count()); }
@@ -425,11 +440,13 @@ class AlsaSound::Engine {
       LogDetail("sound device buffers " + std::to_string(out_.BufferFrames()) + " frames at " +
                 std::to_string(rate) + " Hz, more than asked for");
     const snd_pcm_type_t type = out_.Type();
-    pacedByClock_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
+    unpacedByType_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
+    pacedByClock_ = unpacedByType_;
     pending_.clear();
     streamStart_ = Clock::now();
     written_ = 0;
     taken_ = 0;
+    WatchFrom(streamStart_);
     NoteProgress(streamStart_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -450,6 +467,7 @@ class AlsaSound::Engine {
         streamStart_ = Clock::now();
         written_ = 0;
         taken_ = 0;
+        WatchFrom(streamStart_);
         std::lock_guard<std::mutex> lock(mutex_);
         if (tail_) tail_->endFrame = 0;
       }
@@ -538,7 +556,10 @@ class AlsaSound::Engine {
   Clock::time_point streamStart_;
   uint64_t written_ = 0;  // frames written since the stream started
   uint64_t taken_ = 0;    // of them, taken by the device
-  bool pacedByClock_ = false;  // the device does not pace itself
+  bool pacedByClock_ = false;   // the device does not pace itself
+  bool unpacedByType_ = false;  // nor can it, by its kind
+  Clock::time_point watchedSince_;
+  uint64_t takenBefore_ = 0;  // by then
   bool roomWaitUnanswered_ = false;
   snd_pcm_sframes_t tailDelay_ = -1;
   bool deviceWorked_ = true;

@@ -64,6 +64,7 @@ struct ClockedPcm {
   double clock = 1.0;
   bool unpaced = false;    // takes every frame at once
   bool bursts = false;     // takes its whole buffer whenever its reserve is empty
+  long greedy = 0;         // frames it takes at once, all it is given, when it starts
   bool readyFds = false;   // its descriptor is always ready, as the null plugin's
   bool writesTakeNothing = false;
   int writeError = 0;      // 0, or what every write returns
@@ -94,6 +95,10 @@ struct ClockedPcm {
   void Advance(Clock::time_point now) {
     if (started && !stalled) due += Seconds(now - last) * kRate * clock;
     last = now;
+    const long grabbed = std::min(queued, greedy);
+    greedy -= grabbed;
+    queued -= grabbed;
+    reserve += grabbed;
     long want = long(due) - played;
     if (unpaced) want = std::max(want, queued + reserve);
     if (want <= 0) return;
@@ -294,7 +299,8 @@ struct PacedRow {
   const char* name;
   double clock;
   bool bursts;
-  bool stall;  // 300 ms at 1 s, then the whole buffer at once
+  bool stall;   // 300 ms at 1 s, then the whole buffer at once
+  long greedy;  // frames it takes at once when it starts
 };
 void PrintTo(const PacedRow& row, std::ostream* os) { *os << row.name; }
 
@@ -306,6 +312,7 @@ TEST_P(PacedDevice, EndlessSoundIsNeverStarvedNorOverfilled) {
   const PacedRow& row = GetParam();
   device_.clock = row.clock;
   device_.bursts = row.bursts;
+  device_.greedy = row.greedy;
   AlsaSound& sound = Make();
   const auto image = MakeImage(kMono16, SpreadSamples(kMono16, 333));
   ASSERT_TRUE(sound.PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP));
@@ -326,7 +333,9 @@ TEST_P(PacedDevice, EndlessSoundIsNeverStarvedNorOverfilled) {
   EXPECT_EQ(device_.overfills, 0);
   EXPECT_EQ(sound.Status().underruns, 0u);
   EXPECT_EQ(device_.opens, 1);
-  EXPECT_EQ(log_.Count("fed by the clock"), 0u) << "taken for a device that does not pace itself";
+  // A device that takes a long stretch at once may look unpaced for a while.
+  EXPECT_EQ(log_.Count("fed by the clock"), log_.Count("paces itself after all"));
+  EXPECT_EQ(log_.Count("fed by the clock"), row.greedy ? 1u : 0u);
   // The device ran on its own clock, and took the loop frame after frame.
   EXPECT_NEAR(double(played), elapsed * kRate * row.clock, kBuffer + 2 * kPeriod);
   const std::vector<int16_t> once = ExpectedOutput(image, 0xFFFFFFFF);
@@ -336,15 +345,16 @@ TEST_P(PacedDevice, EndlessSoundIsNeverStarvedNorOverfilled) {
 
 INSTANTIATE_TEST_SUITE_P(
     AlsaSound, PacedDevice,
-    ::testing::Values(PacedRow{"TwoPercentFast", 1.02, false, false},
-                      PacedRow{"TwoPercentSlow", 0.98, false, false},
-                      PacedRow{"HalfAPercentFast", 1.005, false, false},
-                      PacedRow{"HalfAPercentSlow", 0.995, false, false},
-                      PacedRow{"HundredPpmFast", 1.0001, false, false},
-                      PacedRow{"HundredPpmSlow", 0.9999, false, false},
-                      PacedRow{"StallThenTheWholeBufferAtOnce", 1.02, false, true},
-                      PacedRow{"WholeBufferAtOnceEveryTime", 1.02, true, false},
-                      PacedRow{"WholeBufferAtOnceEveryTimeSlow", 0.98, true, false}),
+    ::testing::Values(PacedRow{"TwoPercentFast", 1.02, false, false, 0},
+                      PacedRow{"TwoPercentSlow", 0.98, false, false, 0},
+                      PacedRow{"HalfAPercentFast", 1.005, false, false, 0},
+                      PacedRow{"HalfAPercentSlow", 0.995, false, false, 0},
+                      PacedRow{"HundredPpmFast", 1.0001, false, false, 0},
+                      PacedRow{"HundredPpmSlow", 0.9999, false, false, 0},
+                      PacedRow{"StallThenTheWholeBufferAtOnce", 1.02, false, true, 0},
+                      PacedRow{"WholeBufferAtOnceEveryTime", 1.02, true, false, 0},
+                      PacedRow{"WholeBufferAtOnceEveryTimeSlow", 0.98, true, false, 0},
+                      PacedRow{"ASecondAtOnceWhenItStarts", 1.02, false, false, long(kRate)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- A device that takes everything -----------------------------------------
