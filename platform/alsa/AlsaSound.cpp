@@ -21,6 +21,10 @@
 namespace platform {
 namespace {
 
+// A device that has taken more than this many times the clock's frames, and
+// this many buffers besides, does not pace itself.
+constexpr double kUnpacedRatio = 1.25;
+constexpr uint64_t kUnpacedBuffers = 2;
 // Shown when "default" carries no description hint.
 constexpr const char* kFallbackDeviceName = "ALSA default output";
 constexpr unsigned kChannels = 2;
@@ -121,10 +125,7 @@ class AlsaSound::Engine {
     lock.unlock();
     Wake();
     if (!waits) return true;
-    // Another thread may stop a synchronous sound while this one waits.
-    lock.lock();
-    ended_.wait(lock, [&] { return finished_ >= serial; });
-    return failed_.erase(serial) == 0;
+    return AwaitHeard(serial);
   }
 
   void Stop() {
@@ -175,6 +176,31 @@ class AlsaSound::Engine {
     wake_.notify_all();
   }
 
+  // The caller of a synchronous sound waits until it has been heard, another
+  // thread stops it, or the device has taken and played nothing for
+  // playOutStall. That bound is the caller's own: it holds while the worker
+  // is itself held inside a call to the device.
+  bool AwaitHeard(uint64_t serial) {
+    const Clock::time_point called = Clock::now();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (finished_ < serial) {
+      const Clock::time_point now = Clock::now();
+      const Clock::time_point deadline = std::max(called, LastProgress()) + options_.playOutStall;
+      if (now < deadline) {
+        ended_.wait_for(lock, deadline - now);
+        continue;
+      }
+      if (current_ && current_->serial == serial) current_.reset();
+      if (tail_ && tail_->serial == serial) tail_.reset();
+      lastSound_ = now;
+      Finish(serial, true);
+      lock.unlock();
+      Log("sound device stopped playing; the sound is ended");
+      lock.lock();
+    }
+    return failed_.erase(serial) == 0;
+  }
+
   // Under mutex_: the current sound is over for its caller. Once this has
   // run, the worker reads nothing more of its image.
   void EndCurrentLocked() {
@@ -218,7 +244,8 @@ class AlsaSound::Engine {
   }
 
   // One round of the worker: bring the stream up for a new sound, write what
-  // the device has room for, or wait for room.
+  // the device has room for, or wait for room. Every round that writes
+  // nothing waits, for room or for time: none retries at once.
   void Step() {
     std::optional<unsigned> wanted;
     {
@@ -231,47 +258,129 @@ class AlsaSound::Engine {
     if (!StreamRunning()) return;
 
     const snd_pcm_sframes_t avail = out_.Avail();
+    if (avail == -EAGAIN || avail == -EINTR) {
+      WaitByTime(PeriodTime());
+      return;
+    }
     if (avail < 0) {
       Recover(int(avail));
       return;
     }
     const Clock::time_point now = Clock::now();
+    WatchDevice(now);
     const snd_pcm_uframes_t period = out_.PeriodFrames();
-    // Never ahead of the clock by more than the buffer, whatever the device
-    // takes: a sink that is not paced (a file, the null PCM) would otherwise
-    // take seconds of silence in a moment.
-    const uint64_t due = uint64_t(std::chrono::duration<double>(now - streamStart_).count() *
-                                  out_.Format().rate) + out_.BufferFrames();
-    const uint64_t allowed = due > written_ ? due - written_ : 0;
-    const snd_pcm_uframes_t n =
-        snd_pcm_uframes_t(std::min<uint64_t>({uint64_t(avail), period, allowed}));
+    const uint64_t allowance = pacedByClock_ ? ClockAllowance(now) : UINT64_MAX;
+    const uint64_t room = std::min<uint64_t>(uint64_t(avail), allowance);
+    const uint64_t pendingFrames = pending_.size() / kChannels;
+    // Whole periods are made; what a device left of one goes out first.
+    const uint64_t needed = pendingFrames ? std::min<uint64_t>(pendingFrames, period) : period;
     // Silence goes out only when the device would otherwise run low, so that a
     // stop and the play that follows it (a knob step) meet in the stream with
     // nothing between them, however long the step takes.
-    const bool holdSilence = pending_.empty() && out_.Queued() >= 2 * period && !SoundWaiting();
-    if ((n < period && pending_.empty()) || holdSilence) {
+    const bool holdSilence = pendingFrames == 0 && out_.Queued() >= 2 * period && !SoundWaiting();
+    if (holdSilence || room < needed) {
       CheckHeard();
       CheckIdle(now);
       if (!StreamRunning()) return;
-      const auto periodTime = std::chrono::milliseconds(1 + period * 1000 / out_.Format().rate);
       if (holdSilence)
-        out_.Wait(waker_.Fd(), periodTime / 4 + std::chrono::milliseconds(1), false);
+        WaitByTime(PeriodTime() / 4 + std::chrono::milliseconds(1));
+      else if (allowance < uint64_t(avail))
+        WaitByTime(FramesTime(needed - allowance));
       else
-        out_.Wait(waker_.Fd(), periodTime);
-      waker_.Drain();
+        WaitForRoom(needed - room);
       return;
     }
-    if (pending_.empty()) Fill(n);
-    const snd_pcm_sframes_t w =
-        out_.Write(pending_.data(), snd_pcm_uframes_t(pending_.size() / kChannels));
+    roomWaitUnanswered_ = false;
+    if (pendingFrames == 0) Fill(period);
+    const uint64_t count = std::min<uint64_t>(pending_.size() / kChannels, room);
+    const snd_pcm_sframes_t w = out_.Write(pending_.data(), snd_pcm_uframes_t(count));
     if (w < 0) {
       Recover(int(w));
       return;
     }
+    if (w == 0) {  // room reported but none taken (a busy device): try again later
+      WaitByTime(PeriodTime());
+      return;
+    }
     written_ += uint64_t(w);
     pending_.erase(pending_.begin(), pending_.begin() + long(size_t(w) * kChannels));
+    NoteProgress(Clock::now());
     CheckHeard();
   }
+
+  std::chrono::milliseconds FramesTime(uint64_t frames) const {
+    const uint64_t rate = std::max(1u, out_.Format().rate);
+    return std::chrono::milliseconds(std::max<uint64_t>(1, (frames * 1000 + rate - 1) / rate));
+  }
+  std::chrono::milliseconds PeriodTime() const {
+    return std::chrono::milliseconds(1) + FramesTime(out_.PeriodFrames());
+  }
+
+  void WaitByTime(std::chrono::milliseconds time) {
+    out_.Wait(waker_.Fd(), time, false);
+    waker_.Drain();
+  }
+
+  // Until the device has room for `missing` frames more, by its descriptors;
+  // but when the last such wait ended without room (descriptors that are
+  // always ready, as an unpaced plugin's can be), by the time that the device
+  // takes to play them.
+  void WaitForRoom(uint64_t missing) {
+    if (roomWaitUnanswered_) {
+      WaitByTime(FramesTime(missing));
+      return;
+    }
+    roomWaitUnanswered_ = true;
+    out_.Wait(waker_.Fd(), PeriodTime());
+    waker_.Drain();
+  }
+
+  // Frames that a device paced by the clock may take now: never ahead of the
+  // clock by more than the buffer.
+  uint64_t ClockAllowance(Clock::time_point now) const {
+    const uint64_t due = uint64_t(std::chrono::duration<double>(now - streamStart_).count() *
+                                  out_.Format().rate) + out_.BufferFrames();
+    return due > written_ ? due - written_ : 0;
+  }
+
+  // What the device has taken tells whether it still plays (a synchronous
+  // caller waits on that) and whether it paces itself at all. A device that
+  // plays on a clock of its own, however far off the system's, takes within
+  // a few per cent of the system clock's frames, and after a stall at most a
+  // buffer more; one that takes far more than that plays nothing in real
+  // time (a file, the null plugin behind another name) and is fed by the
+  // clock, until it holds a period of what it was given: then it paces
+  // itself after all (a sink with a long buffer of its own that took a long
+  // stretch at once when it started).
+  void WatchDevice(Clock::time_point now) {
+    const uint64_t taken = written_ - std::min<uint64_t>(written_, out_.Queued());
+    if (taken != taken_) {
+      taken_ = taken;
+      NoteProgress(now);
+    }
+    if (pacedByClock_) {
+      if (!unpacedByType_ && out_.Queued() >= out_.PeriodFrames()) {
+        pacedByClock_ = false;
+        WatchFrom(now);
+        LogDetail("the sound device paces itself after all");
+      }
+      return;
+    }
+    const double expected = std::chrono::duration<double>(now - watchedSince_).count() * out_.Format().rate;
+    const uint64_t since = taken > takenBefore_ ? taken - takenBefore_ : 0;
+    if (double(since) > expected * kUnpacedRatio + double(kUnpacedBuffers * out_.BufferFrames())) {
+      pacedByClock_ = true;
+      LogDetail("the sound device takes sound faster than it plays it; it is fed by the clock");
+    }
+  }
+  // What the device takes is judged from here on.
+  void WatchFrom(Clock::time_point now) {
+    watchedSince_ = now;
+    takenBefore_ = taken_;
+  }
+
+  void NoteProgress(Clock::time_point now) { progress_.store(now.time_since_epoch().count()); }
+  Clock::time_point LastProgress() const { return Clock::time_point(Clock::duration(progress_.load())); }
 
   bool SoundWaiting() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -300,7 +409,6 @@ class AlsaSound::Engine {
       // Played to its end; a synchronous caller waits until it is heard.
       if (sound.waits) {
         tail_ = Tail{sound.serial, written_ + filled};
-        tailProgress_ = Clock::now();
         tailDelay_ = -1;
       } else {
         Finish(sound.serial, false);
@@ -331,10 +439,19 @@ class AlsaSound::Engine {
     if (uint64_t(out_.BufferFrames()) * 1000000 > uint64_t(options_.latencyUs) * rate)
       LogDetail("sound device buffers " + std::to_string(out_.BufferFrames()) + " frames at " +
                 std::to_string(rate) + " Hz, more than asked for");
+    const snd_pcm_type_t type = out_.Type();
+    unpacedByType_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
+    pacedByClock_ = unpacedByType_;
     pending_.clear();
     streamStart_ = Clock::now();
-    lastSound_ = streamStart_;
     written_ = 0;
+    taken_ = 0;
+    WatchFrom(streamStart_);
+    NoteProgress(streamStart_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lastSound_ = streamStart_;
+    }
     ShowSetUp();
     return true;
   }
@@ -349,6 +466,9 @@ class AlsaSound::Engine {
         // converted but not taken is the sound's next part, and goes there.
         streamStart_ = Clock::now();
         written_ = 0;
+        taken_ = 0;
+        WatchFrom(streamStart_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (tail_) tail_->endFrame = 0;
       }
       ShowSetUp();
@@ -366,32 +486,38 @@ class AlsaSound::Engine {
   }
 
   // A synchronous sound is heard once the frames written after its end are
-  // all that the device still holds.
+  // all that the device still holds. (Its caller gives up by itself when the
+  // device stops playing.)
   void CheckHeard() {
-    if (!tail_) return;
+    uint64_t serial = 0, endFrame = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!tail_) return;
+      serial = tail_->serial;
+      endFrame = tail_->endFrame;
+    }
     snd_pcm_sframes_t delay = 0;
     const bool known = out_.Delay(&delay);
     const Clock::time_point now = Clock::now();
-    bool heard = !known || written_ >= tail_->endFrame + uint64_t(std::max<snd_pcm_sframes_t>(delay, 0));
-    if (!heard) {
-      if (delay != tailDelay_) {
-        tailDelay_ = delay;
-        tailProgress_ = now;
-      } else if (now - tailProgress_ > options_.playOutStall) {
-        Log("sound device stopped playing; the sound is ended");
-        heard = true;
-      }
+    if (known && delay != tailDelay_) {
+      tailDelay_ = delay;
+      NoteProgress(now);
     }
-    if (!heard) return;
+    if (known && written_ < endFrame + uint64_t(std::max<snd_pcm_sframes_t>(delay, 0))) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    Finish(tail_->serial, false);
+    if (!tail_ || tail_->serial != serial) return;
+    Finish(serial, false);
     tail_.reset();
     lastSound_ = now;
   }
 
   void CheckIdle(Clock::time_point now) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (current_ || tail_ || now - lastSound_ < options_.idleBeforePause) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (current_ || tail_ || now - lastSound_ < options_.idleBeforePause) return;
+    }
+    // Outside the lock: a server that stalls in the pause must not hold up a
+    // caller. A sound that comes meanwhile brings the stream back.
     out_.Pause();
     pending_.clear();
     ShowSetUp();
@@ -401,7 +527,9 @@ class AlsaSound::Engine {
   const AlsaSoundOptions options_;
   Waker waker_;  // ends the worker's wait for the device
 
-  std::mutex mutex_;  // guards what the callers and the worker hand each other
+  // Guards what the callers and the worker hand each other. No call to the
+  // device is ever made under it.
+  std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable ended_;
   std::condition_variable done_;
@@ -412,19 +540,27 @@ class AlsaSound::Engine {
   std::set<uint64_t> failed_;     // under mutex_: synchronous sounds that could not play
   bool quit_ = false;             // under mutex_
   bool workerDone_ = false;       // under mutex_
-  Clock::time_point lastSound_;   // under mutex_ (written by the worker)
+  Clock::time_point lastSound_;   // under mutex_
 
   std::atomic<uint32_t> volume_{0xFFFFFFFF};
   std::atomic<bool> running_{false};
   std::atomic<unsigned> shownRate_{0};
   std::atomic<unsigned long> shownBuffer_{0}, shownPeriod_{0};
+  // When the device last took or played something (steady clock ticks):
+  // what a synchronous caller's wait is bounded by.
+  std::atomic<Clock::rep> progress_{0};
 
   // The worker's own.
   AlsaOutput out_;
   std::vector<int16_t> pending_;  // converted frames not yet taken by the device
   Clock::time_point streamStart_;
   uint64_t written_ = 0;  // frames written since the stream started
-  Clock::time_point tailProgress_;
+  uint64_t taken_ = 0;    // of them, taken by the device
+  bool pacedByClock_ = false;   // the device does not pace itself
+  bool unpacedByType_ = false;  // nor can it, by its kind
+  Clock::time_point watchedSince_;
+  uint64_t takenBefore_ = 0;  // by then
+  bool roomWaitUnanswered_ = false;
   snd_pcm_sframes_t tailDelay_ = -1;
   bool deviceWorked_ = true;
 

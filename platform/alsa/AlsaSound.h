@@ -7,7 +7,12 @@
 // has sounded for a short while. The caller never waits for the worker, the
 // device or the server: a play hands the image over and a stop takes it
 // back, each under a lock that the worker holds only while it copies a few
-// milliseconds of sound out of the image.
+// milliseconds of sound out of the image, and never while it calls the device.
+//
+// The device paces the worker: it writes what the device has room for, so a
+// card whose clock runs fast or slow against the system's is neither starved
+// nor overfilled. Only a device that takes everything at once (a file, the
+// null device) is fed by the system clock instead.
 //
 // Every image is played as stereo S16_LE at its own rate (ALSA resamples
 // where the device cannot), so the left and right gains of the volume word
@@ -33,8 +38,9 @@ struct AlsaSoundOptions {
   // given up, so that its caller cannot hang on a stalled device.
   std::chrono::milliseconds playOutStall{5000};
   // How long the destructor waits for the worker before leaving it behind
-  // (a server that does not answer can hold it for as long as it sleeps).
-  std::chrono::milliseconds shutdownWait{300};
+  // (a server that does not answer can hold it for as long as it sleeps);
+  // the destructor returns within 300 ms.
+  std::chrono::milliseconds shutdownWait{250};
 };
 
 // What the backend has seen, for logs and tests.

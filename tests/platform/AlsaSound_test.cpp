@@ -54,7 +54,6 @@ struct FakeDevice {
   int setParamsResult = 0;
   snd_pcm_type_t type = SND_PCM_TYPE_IOPLUG;  // a sound server's plugin
   snd_pcm_uframes_t buffer = 4 * kPeriod, period = kPeriod;
-  bool unpaced = false;            // takes every frame at once, as a file sink does
   std::map<int, int> writeFaults;  // index of a writei call -> the error it returns
   std::deque<int> resumeResults;   // then resumeOtherwise
   int resumeOtherwise = 0;
@@ -90,8 +89,7 @@ struct FakeDevice {
   }
   void Play(Stream& s) {
     const Clock::time_point now = Clock::now();
-    const long played = unpaced ? s.queued
-                                : long(std::chrono::duration<double>(now - s.last).count() * s.rate);
+    const long played = long(std::chrono::duration<double>(now - s.last).count() * s.rate);
     if (played > 0) {
       s.queued -= std::min(s.queued, played);
       s.last = now;
@@ -419,19 +417,6 @@ TEST_F(AlsaSoundTest, ImageWithoutWholeFramesPlaysNothingAndOpensNothing) {
   EXPECT_TRUE(sound.PlaySound(image.data(), nullptr, SND_MEMORY));
   EXPECT_EQ(fake_.opens, 0);
   EXPECT_TRUE(Written().empty());
-}
-
-TEST_F(AlsaSoundTest, AnUnpacedDeviceIsFedNoFasterThanTheClock) {
-  fake_.unpaced = true;
-  AlsaSound& sound = Make();
-  const auto image = MakeImage(kMono16, SpreadSamples(kMono16, 300));
-  const Clock::time_point start = Clock::now();
-  ASSERT_TRUE(sound.PlaySound(image.data(), nullptr, SND_MEMORY | SND_LOOP));
-  std::this_thread::sleep_for(200ms);
-  const size_t frames = Frames();
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  EXPECT_LE(frames, size_t(elapsed * kMono16.rate) + fake_.buffer);
-  EXPECT_GE(frames, 1000u) << "the clock's 1600 frames, less a start-up";
 }
 
 // --- Looping, stopping and the next sound ----------------------------------

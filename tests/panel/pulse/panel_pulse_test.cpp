@@ -9,12 +9,21 @@
 // then sleeps long, and a stream that must start afresh waits for it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "AlsaSound.h"
 #include "CapturedLog.h"
@@ -335,12 +344,47 @@ TEST_F(PanelOnAPulseSink, LostServerIsShownOnceAndTheNextStartPlaysWhenItIsBack)
   EXPECT_EQ(log.Count("sound device lost") + log.Count("no sound device"), 1u);
 }
 
-TEST_F(PanelOnAPulseSink, ClosingWhileTheServerIsFrozenDoesNotWaitForIt) {
+// A server frozen while the tone sounds, or right after a stop, when the
+// stream is about to be paused: clicks and closing do not wait for it. A
+// helper thaws it after a few seconds, so that a panel that does wait shows
+// as a long wait instead of a hang.
+struct FrozenRow {
+  const char* name;
+  bool afterAStop;
+  bool clicks;  // before closing
+};
+void PrintTo(const FrozenRow& row, std::ostream* os) { *os << row.name; }
+
+class FrozenServer : public PanelOnAPulseSink, public ::testing::WithParamInterface<FrozenRow> {};
+
+TEST_P(FrozenServer, ClicksAndClosingDoNotWaitForIt) {
   Dial(1000);
   Click(Form1->LbButton1);
   QTest::qWait(2000);
+  if (GetParam().afterAStop) {
+    Click(Form1->LbButton2);
+    QTest::qWait(100);
+  }
   ASSERT_TRUE(Server("freeze"));
-  QTest::qWait(200);
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread thawer([&] {
+    std::unique_lock<std::mutex> l(lock);
+    if (!done.wait_for(l, 5s, [&] { return finished; })) Server("thaw");
+  });
+  QTest::qWait(600);  // past the idle pause
+  if (GetParam().clicks) {
+    Responsiveness answers;
+    Click(Form1->LbButton1);
+    Notch(Form1->iKnob1);
+    Click(Form1->LbButton2);
+    Click(Form1->LbButton1);
+    QTest::qWait(100);
+    std::printf("while the server was frozen, the panel's longest wait: %lld ms\n",
+                static_cast<long long>(answers.WorstMs()));
+    EXPECT_LT(answers.WorstMs(), 250);
+  }
   QElapsedTimer closing;
   closing.start();
   // What the program does at its end: the window goes, then the backend.
@@ -348,9 +392,137 @@ TEST_F(PanelOnAPulseSink, ClosingWhileTheServerIsFrozenDoesNotWaitForIt) {
   Form1 = nullptr;
   platform::InstallSound(nullptr);
   std::printf("closed in %lld ms while the server was frozen\n", static_cast<long long>(closing.elapsed()));
+  EXPECT_LT(closing.elapsed(), 1000);
+  {
+    std::lock_guard<std::mutex> l(lock);
+    finished = true;
+  }
+  done.notify_all();
+  thawer.join();
   ASSERT_TRUE(Server("thaw"));
   platform::InstallSound(platform::MakeAlsaSound("Pelorin2", "org.pelorin.Pelorin2"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Panel, FrozenServer,
+                         ::testing::Values(FrozenRow{"WhileTheToneSounds", false, true},
+                                           FrozenRow{"RightAfterAStop", true, true},
+                                           FrozenRow{"ClosingRightAfterAStop", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sink's clock runs fast or slow against the system's, as a real card's
+// crystal does, only more: what a card shows after hours shows here within a
+// minute. SoX plays the same tone into a second sink of the same server at
+// the same time: the control. When it is clean and the panel's tone is not,
+// the fault is ours.
+struct ClockRow {
+  const char* name;
+  const char* ratio;  // of the sink's clock to the system's
+};
+void PrintTo(const ClockRow& row, std::ostream* os) { *os << row.name; }
+
+// Stretches of `least` samples or more within `within` that stay quiet.
+std::vector<Segment> Silences(const std::vector<int16_t>& s, Segment within, size_t least) {
+  std::vector<Segment> out;
+  size_t run = 0;
+  for (size_t n = within.begin; n < within.end && n < s.size(); ++n) {
+    run = std::abs(int(s[n])) <= kQuiet ? run + 1 : 0;
+    if (run == least) out.push_back({n + 1 - least, n + 1});
+    if (run > least) out.back().end = n + 1;
+  }
+  return out;
+}
+
+// What a recording of an endless tone shows: its silences, told once.
+std::vector<Segment> Gaps(const char* who, const std::vector<int16_t>& left) {
+  const Segment tone = Whole(Sounding(left));
+  const std::vector<Segment> gaps = Silences(left, tone, kMs / 2);
+  size_t longest = 0;
+  for (const Segment& g : gaps) longest = std::max(longest, g.Length());
+  std::printf("%s: %.1f s of tone, %zu silences of 0.5 ms or more", who, double(tone.Length()) / kRecordRate,
+              gaps.size());
+  if (!gaps.empty())
+    std::printf(", the first %.2f s into the tone, the longest %.1f ms",
+                double(gaps.front().begin - tone.begin) / kRecordRate, double(longest) / kMs);
+  std::printf("\n");
+  return gaps;
+}
+
+pid_t Spawn(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+class PanelOnADriftingSink : public PanelOnAPulseSink, public ::testing::WithParamInterface<ClockRow> {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("PULSE_TEST_SERVER"), nullptr) << "run me through tests/support/with-pulse.sh";
+    Server("stop");
+    ASSERT_TRUE(Server(std::string("start ") + GetParam().ratio));
+    PanelOnAPulseSink::SetUp();
+  }
+  void TearDown() override {
+    PanelOnAPulseSink::TearDown();
+    Server("stop");
+    Server("start");
+  }
+};
+
+// The recorder asks for a short latency, so the sink wakes often and a new
+// stream starts without a long first stall: pacing by the system clock then
+// starved the stream within 2 s at 2 % fast. (At the default latency that
+// first stall left it slack that hid the fault for over a minute.) A minute
+// of tone also shows what builds up slowly.
+constexpr int kDriftRunSeconds = 60;
+
+TEST_P(PanelOnADriftingSink, EndlessToneHasNoGapForAMinute) {
+  Dial(1000);
+  std::string module = Output("pactl load-module module-null-sink sink_name=control rate=44100");
+  ASSERT_FALSE(module.empty()) << "no second sink for the control";
+  module.erase(module.find_last_not_of("\n") + 1);
+  Recorder control(scratch_.path + "/control.raw", 2, "control.monitor");
+  ASSERT_TRUE(control.Started());
+  auto recorder = std::make_unique<Recorder>(scratch_.path + "/monitor.raw", 2, "ci.monitor", 20);
+  ASSERT_TRUE(recorder->Started());
+  for (int i = 0; i < 500 && recorder->Bytes() < uintmax_t(kRecordRate) * 4 / 2; ++i) QTest::qWait(10);
+  QElapsedTimer sounding;
+  sounding.start();
+  Click(Form1->LbButton1);  // endless
+  const pid_t sox = Spawn({"env", "PULSE_SINK=control", "sox", "-q", "-n", "-r", "44100", "-c", "2", "-b", "16",
+                           "-t", "alsa", "default", "synth", std::to_string(kDriftRunSeconds + 5), "sine",
+                           "1000"});
+  ASSERT_GT(sox, 0);
+  QTest::qWait(kDriftRunSeconds * 1000);
+  Click(Form1->LbButton2);
+  const double wall = double(sounding.elapsed()) / 1000;
+  QTest::qWait(2500);
+  recorder->Finish();
+  kill(sox, SIGTERM);
+  waitpid(sox, nullptr, 0);
+  control.Finish();
+  Output("pactl unload-module " + module);
+  EXPECT_TRUE(boxes_->boxes.empty());
+
+  const std::vector<int16_t> left = recorder->Channel(0);
+  const std::vector<Segment> ours = Gaps("Pelorin2", left);
+  const std::vector<Segment> theirs = Gaps("SoX (the control)", control.Channel(0));
+  EXPECT_TRUE(theirs.empty()) << "the control broke too: the machine, not the player, is at fault";
+  EXPECT_TRUE(ours.empty()) << "the first: "
+                            << Describe({ours.begin(), ours.begin() + long(std::min<size_t>(ours.size(), 5))});
+  // The sink played by its own clock: so much more (or less) tone than the
+  // system clock saw pass.
+  const Segment tone = Whole(Sounding(left));
+  EXPECT_NEAR(double(tone.Length()) / kRecordRate, wall * std::atof(GetParam().ratio), 0.4);
+  const Segment last{tone.end - 1000 * kMs, tone.end - 10 * kMs};
+  EXPECT_NEAR(FrequencyOf(left, last), 1000.0, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, PanelOnADriftingSink,
+                         ::testing::Values(ClockRow{"TwoPercentFast", "1.02"},
+                                           ClockRow{"TwoPercentSlow", "0.98"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Run alone through `with-pulse.sh --no-server`: the program starts on a
 // machine whose sound server comes up later, as at some logins.

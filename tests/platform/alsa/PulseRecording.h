@@ -74,15 +74,18 @@ inline std::vector<std::map<std::string, std::string>> SinkInputs() {
   return out;
 }
 
-// `parec` writing the monitor of the sink "ci" as raw S16 at 44100 Hz, stereo
-// unless asked for one channel.
+// `parec` writing the monitor of the sink "ci" (or another source) as raw S16
+// at 44100 Hz, stereo unless asked for one channel, at the server's default
+// latency unless asked for another (in milliseconds).
 class Recorder {
  public:
-  explicit Recorder(std::string path, int channels = 2) : path_(std::move(path)), channels_(channels) {
+  explicit Recorder(std::string path, int channels = 2, std::string source = "ci.monitor", int latencyMs = 0)
+      : path_(std::move(path)), channels_(channels) {
     std::vector<std::string> args = {"parec",         "-d",
-                                     "ci.monitor",    "--raw",
+                                     source,          "--raw",
                                      "--format=s16le", "--rate=44100",
                                      "--channels=" + std::to_string(channels), path_};
+    if (latencyMs > 0) args.insert(args.end() - 1, "--latency-msec=" + std::to_string(latencyMs));
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
