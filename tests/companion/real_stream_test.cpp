@@ -130,6 +130,17 @@ class RealStreamTest : public ::testing::Test {
     return Clock::now() - begin;
   }
   std::string Path(const char* name) const { return scratch_.path + "/" + name; }
+  // Starts the stream on a server that has idled 5 s (its sink asleep), lets
+  // it play for `playing` and stops it: what was heard.
+  std::vector<int16_t> StartOnAnIdleServerAndListen(seconds playing) {
+    Recorder recorder(Path("idle.raw"), 1);
+    EXPECT_TRUE(recorder.Started());
+    std::this_thread::sleep_for(seconds(5));
+    Start();
+    std::this_thread::sleep_for(playing);
+    Clock::time_point stopped;
+    return StopAndListen(recorder, &stopped);
+  }
   // Stops the stream, then the recording once the tail has reached it; what
   // was heard, and when the stream was stopped.
   std::vector<int16_t> StopAndListen(Recorder& recorder, Clock::time_point* stopped) {
@@ -176,26 +187,14 @@ class DriftingCardTest : public RealStreamTest, public ::testing::WithParamInter
 };
 
 TEST_P(DriftingCardTest, EverySampleEqualsTheOneAPeriodEarlierFromTheFirstSound) {
-  Recorder recorder(Path("drift.raw"), 1);
-  ASSERT_TRUE(recorder.Started());
-  std::this_thread::sleep_for(seconds(5));  // the server idles, its sink asleep
-  Start();
-  std::this_thread::sleep_for(seconds(40));
-  Clock::time_point stopped;
-  EXPECT_TRUE(UnbrokenFromTheFirstSound(StopAndListen(recorder, &stopped)));
+  EXPECT_TRUE(UnbrokenFromTheFirstSound(StartOnAnIdleServerAndListen(seconds(40))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, DriftingCardTest, ::testing::Values("1.01", "0.99"),
                          [](const auto& info) { return std::string(info.param)[0] == '1' ? "Fast" : "Slow"; });
 
 TEST_F(RealStreamTest, InStepFromTheFirstSoundOfAStartOnAnIdleServer) {
-  Recorder recorder(Path("idle.raw"), 1);
-  ASSERT_TRUE(recorder.Started());
-  std::this_thread::sleep_for(seconds(5));  // the server idles, its sink asleep
-  Start();
-  std::this_thread::sleep_for(seconds(11));
-  Clock::time_point stopped;
-  EXPECT_TRUE(UnbrokenFromTheFirstSound(StopAndListen(recorder, &stopped)));
+  EXPECT_TRUE(UnbrokenFromTheFirstSound(StartOnAnIdleServerAndListen(seconds(11))));
 }
 
 // A server frozen for 0.3 s: what is heard is the tone, the freeze's own

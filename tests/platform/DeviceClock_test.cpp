@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace platform {
@@ -49,6 +50,7 @@ struct Row {
   double rateError;  // once settled, the rate stays within this fraction
   double framesOff;  // and the position within this many frames, besides the chunk
 };
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class DeviceClockTest : public ::testing::TestWithParam<Row> {};
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct PeriodicRow {
   const char* name;
   int64_t period, wanted, radius, expected;
 };
+void PrintTo(const PeriodicRow& row, std::ostream* os) { *os << row.name; }
 
 class PeriodicSpliceTest : public ::testing::TestWithParam<PeriodicRow> {};
 

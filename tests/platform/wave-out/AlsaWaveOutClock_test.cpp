@@ -19,6 +19,7 @@
 #include <mutex>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,6 +390,7 @@ struct FaultRow {
   size_t streams;           // opened in all, the one corked at the open included
   size_t jumps;             // in the frames written to them
 };
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
 
 class FaultTest : public WaveOutClockTest, public ::testing::WithParamInterface<FaultRow> {};
 
@@ -464,6 +466,7 @@ struct DriftRow {
   double stallAt = -1, stallFor = 0;  // seconds after the write
   int64_t period = kTonePeriod;       // of the tone
 };
+void PrintTo(const DriftRow& row, std::ostream* os) { *os << row.name; }
 
 class DriftTest : public WaveOutClockTest, public ::testing::WithParamInterface<DriftRow> {
  protected:
@@ -681,6 +684,7 @@ struct HoldRow {
   bool FakePcm::*hold;
   bool server;  // a sound server's stream (replaced) or a card's (closed, prepared)
 };
+void PrintTo(const HoldRow& row, std::ostream* os) { *os << row.name; }
 
 class HeldDeviceTest : public WaveOutClockTest, public ::testing::WithParamInterface<HoldRow> {};
 
@@ -888,6 +892,7 @@ struct NameRow {
   std::vector<FakePcm::Hint> hints;
   const char* shown;
 };
+void PrintTo(const NameRow& row, std::ostream* os) { *os << row.name; }
 
 class DeviceNameTest : public WaveOutClockTest, public ::testing::WithParamInterface<NameRow> {};
 
