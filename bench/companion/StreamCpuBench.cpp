@@ -15,7 +15,6 @@
 // once: paced by the clock alone, the target is under 20 ms a second (2 %
 // of a core).
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "alsa/PulseRecording.h"
+#include "support/ProcessCpu.h"
 
 namespace {
 
@@ -38,32 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kMeasured{20};
 
 using alsatest::Output;
-
-// Nanoseconds that the threads of `pid` have run, as the scheduler counts them.
-double CpuNanoseconds(pid_t pid) {
-  double total = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  if (DIR* dir = opendir(tasks.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
-      double ns = 0;
-      if (in >> ns) total += ns;
-    }
-    closedir(dir);
-  }
-  return total;
-}
-
-// The private server of a with-pulse.sh run, else the user's.
-std::optional<pid_t> ServerPid() {
-  std::string pid;
-  if (const char* script = std::getenv("PULSE_TEST_SERVER")) pid = Output("'" + std::string(script) + "' pid");
-  if (pid.empty()) pid = Output("pgrep -x -o -u \"$(id -u)\" pulseaudio 2>/dev/null");
-  if (pid.empty()) pid = Output("pgrep -x -o -u \"$(id -u)\" pipewire-pulse 2>/dev/null");
-  if (pid.empty()) return std::nullopt;
-  return pid_t(std::atol(pid.c_str()));
-}
+using benchsupport::CpuNanoseconds;
+using benchsupport::ServerPid;
 
 // `pid`'s stream plays on the server.
 bool Playing(pid_t pid) {

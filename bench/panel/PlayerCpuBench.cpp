@@ -21,16 +21,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AlsaSound.h"
-#include "alsa/PulseRecording.h"
 #include "alsa/TestImages.h"
+#include "support/ProcessCpu.h"
 
 namespace {
 
@@ -43,28 +41,13 @@ double ProcessCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// User and system time of another process, all its threads, from /proc.
-double CpuSecondsOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; fields >> field && i <= 15; ++i)
-    if (i >= 14) ticks += std::atof(field.c_str());  // utime, stime
-  return ticks / double(sysconf(_SC_CLK_TCK));
-}
+double CpuSecondsOf(pid_t pid) { return benchsupport::CpuNanoseconds(pid) / 1e9; }
 
+// The server, when it answers.
 std::optional<pid_t> ServerPid() {
-  std::string pid;
-  if (const char* script = std::getenv("PULSE_TEST_SERVER")) pid = alsatest::Output("'" + std::string(script) + "' pid");
-  if (pid.empty()) pid = alsatest::Output("pgrep -x -o -u \"$(id -u)\" pulseaudio 2>/dev/null");
-  if (pid.empty()) pid = alsatest::Output("pgrep -x -o -u \"$(id -u)\" pipewire-pulse 2>/dev/null");
-  if (pid.empty() || std::system("pactl info >/dev/null 2>&1") != 0) return std::nullopt;
-  return pid_t(std::atol(pid.c_str()));
+  const std::optional<pid_t> pid = benchsupport::ServerPid();
+  if (!pid || std::system("pactl info >/dev/null 2>&1") != 0) return std::nullopt;
+  return pid;
 }
 
 struct Cost {

@@ -68,9 +68,14 @@ class AlsaOutput {
   void Close();
 
   bool IsOpen() const { return pcm_ != nullptr; }
-  // The open PCM's kind (SND_PCM_TYPE_NULL, _FILE, _IOPLUG for a sound
-  // server, ...); SND_PCM_TYPE_HW when none is open.
-  snd_pcm_type_t Type() const { return pcm_ ? api_.pcmType(pcm_) : SND_PCM_TYPE_HW; }
+  // Whether the open PCM is of a kind that takes whatever it is given at once
+  // and plays nothing in real time (the null plugin, a file); false when none
+  // is open.
+  bool UnpacedByKind() const {
+    if (!pcm_) return false;
+    const snd_pcm_type_t type = api_.pcmType(pcm_);
+    return type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
+  }
   bool Paused() const { return paused_; }
   const PcmFormat& Format() const { return format_; }
   snd_pcm_uframes_t BufferFrames() const { return buffer_; }

@@ -439,8 +439,7 @@ class AlsaSound::Engine {
     if (uint64_t(out_.BufferFrames()) * 1000000 > uint64_t(options_.latencyUs) * rate)
       LogDetail("sound device buffers " + std::to_string(out_.BufferFrames()) + " frames at " +
                 std::to_string(rate) + " Hz, more than asked for");
-    const snd_pcm_type_t type = out_.Type();
-    unpacedByType_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
+    unpacedByType_ = out_.UnpacedByKind();
     pacedByClock_ = unpacedByType_;
     pending_.clear();
     streamStart_ = Clock::now();

@@ -290,9 +290,7 @@ class Device {
       deviceClock_ = DeviceClock(clock);
       clockPeriod_ = period_;
     }
-    // A file or the null device takes whatever it is given at once.
-    const snd_pcm_type_t type = out_.Type();
-    unpaced_ = type == SND_PCM_TYPE_NULL || type == SND_PCM_TYPE_FILE;
+    unpaced_ = out_.UnpacedByKind();
   }
 
   // A stream that starts from nothing: a new one, or one prepared again.

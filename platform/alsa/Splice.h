@@ -31,7 +31,8 @@ struct SpliceChoice {
 // `channels` of them, L), `around` the sound from L frames before offset
 // `lowest` up to offset `highest`: frame i of it is at offset lowest - L + i.
 // The frames before offset d are compared with those played; the best match
-// wins, and among equal matches the one nearest `wanted`.
+// wins, among equal matches the one nearest `wanted`, and of two as near the
+// lower.
 SpliceChoice BestSplice(const std::vector<int32_t>& played, const std::vector<int32_t>& around,
                         unsigned channels, int64_t lowest, int64_t highest, int64_t wanted);
 

@@ -339,6 +339,7 @@ TEST_P(PacedDevice, EndlessSoundIsNeverStarvedNorOverfilled) {
   // The device ran on its own clock, and took the loop frame after frame.
   EXPECT_NEAR(double(played), elapsed * kRate * row.clock, kBuffer + 2 * kPeriod);
   const std::vector<int16_t> once = ExpectedOutput(image, 0xFFFFFFFF);
+  ASSERT_GE(device_.written.size(), size_t(played) * 2);
   for (size_t i = 0; i < size_t(played) * 2; ++i)
     ASSERT_EQ(device_.written[i], once[i % once.size()]) << "sample " << i;
 }

@@ -884,7 +884,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"SoundServerByItsName",
                 {{"default", "Playback/recording through the PulseAudio sound server"}},
                 "PulseAudio sound server"},
-        NameRow{"CutTo31AndTrailingBlankDropped", {{"default", "Default output of the first card in it"}},
+        NameRow{"CutTo31", {{"default", "Default output of the first card in it"}},
                 "Default output of the first car"},
         NameRow{"TrailingBlankAtTheCutDropped", {{"default", "abcdefghijklmnopqrstuvwxyz0123 4567"}},
                 "abcdefghijklmnopqrstuvwxyz0123"},

@@ -14,7 +14,6 @@ namespace platform {
 namespace {
 
 using Clock = DeviceClock::Clock;
-using std::chrono::milliseconds;
 
 constexpr double kRate = 44100;
 constexpr double kFeed = 0.025;  // a wake every 25 ms
@@ -78,7 +77,7 @@ TEST_P(DeviceClockTest, LearnsTheRateAndFollowsThePosition) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, DeviceClockTest,
     ::testing::Values(Row{"OnTheClock", {}, 0.00001, 5},
-                      Row{"TenPpmFast", {1.00001}, 0.00001, 5},
+                      Row{"TenPpmFast", {1.00001}, 0.000002, 5},
                       Row{"OnePercentFast", {1.01}, 0.0001, 20},
                       Row{"TwoPercentSlow", {0.98}, 0.0001, 20},
                       // A sound server hands out room a period or two at a
@@ -97,7 +96,11 @@ TEST(DeviceClockStall, IsFollowedAtOnceAndARestartKeepsTheRate) {
   double t = 0;
   for (; t < 20; t += kFeed) clock.Feed(At(t), int64_t(t * kRate * 1.02));
   const int64_t held = int64_t(t * kRate * 1.02);
-  for (double stall = 0; stall < 0.5; stall += kFeed) clock.Feed(At(t += kFeed), held);
+  int feeds = 0;
+  for (double stall = 0; stall < 0.5; stall += kFeed) {
+    clock.Feed(At(t += kFeed), held);
+    if (++feeds == 3) EXPECT_TRUE(clock.Stalled()) << "not known within three wakes";
+  }
   EXPECT_TRUE(clock.Stalled());
   EXPECT_NEAR(clock.FramesAt(At(t)), double(held), 1);
   EXPECT_NEAR(clock.Rate(), kRate * 1.02, kRate * 0.0001) << "the stall came into the rate";
@@ -120,7 +123,7 @@ TEST(DeviceClockBurst, MovesThePositionOnlyGradually) {
   for (; t < 10; t += kFeed) clock.Feed(At(t), int64_t(t * kRate));
   const double before = clock.FramesAt(At(t + 0.1));
   for (double after = 0; after < 0.1; after += kFeed) clock.Feed(At(t += kFeed), int64_t(t * kRate) + 4410);
-  EXPECT_LT(clock.FramesAt(At(t)) - before, 0.1 * kRate + 0.5 * 4410);
+  EXPECT_LT(clock.FramesAt(At(t)) - before, 0.5 * 4410);
   EXPECT_NEAR(clock.Rate(), kRate, kRate * 0.01);
 }
 

@@ -102,7 +102,7 @@ TEST_P(ShapeTest, RequestLeavesTheSizeOfTheState) {
   ExpectSize(id, state.size);
   if (request.keepsPlace) EXPECT_EQ(Info(id).geometry.topLeft(), place);
   // The program's states are as they were.
-  EXPECT_EQ(Form1->width() >= 400, state.size.width() == 580);
+  EXPECT_EQ(Form1->iLedBar3->width() >= 495, state.size.width() == 580) << "the running bar lost its width";
   EXPECT_EQ(Form1->Timer1->Enabled(), state.size.height() == 700);
   request.undo(id);
 }

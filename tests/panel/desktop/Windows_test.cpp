@@ -6,7 +6,6 @@
 // the window it blocks, or at a request to close that window.
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <cstring>
@@ -274,7 +273,6 @@ TEST_P(ModalBoxBackTest, BoxTakenAwayComesBackAtTheOwner) {
   const QPoint mainAt = Form1->pos();
   struct {
     bool mapped = false, away = false, back = false, active = false, above = false;
-    QString wmState;
     QStringList netState;
   } seen;
   WithBox(Row(boxName), [&](QWidget* box) {
@@ -302,7 +300,6 @@ TEST_P(ModalBoxBackTest, BoxTakenAwayComesBackAtTheOwner) {
       return QApplication::activeWindow() == box && (!UnderAWindowManager() || ActiveWindow() == id);
     });
     seen.above = StackedAbove(id, Form1->winId());
-    seen.wmState = WmState(id);
     seen.netState = NetState(id);
     Screenshot(std::string(boxName) + "-" + OwnerName(owner) + "-" + WindowManager().toStdString());
   });

@@ -114,6 +114,7 @@ struct FakePcm {
   bool holdOpen = false, holdDrop = false, holdClose = false, holdPrepare = false;  // such calls wait for release
   std::deque<int> availFaults;
   int opens = 0, closes = 0, drops = 0;
+  int held = 0;       // calls that waited for a release
   int hintLists = 0;  // read and released
   int64_t calls = 0;  // on open streams
   std::vector<Clock::time_point> openTimes;
@@ -125,6 +126,7 @@ struct FakePcm {
 
   FakeStream& Of(snd_pcm_t* pcm) { return *reinterpret_cast<FakeStream*>(pcm); }
   void Hold(std::unique_lock<std::mutex>& l, bool FakePcm::*flag) {
+    if (this->*flag) ++held;
     changed.wait(l, [&] { return !(this->*flag); });
   }
   void Release(bool FakePcm::*flag) {
@@ -359,14 +361,12 @@ class WaveOutClockTest : public ::testing::Test {
     }
     return heard;
   }
-  // Places where the frame numbers written to the streams (in `channel`,
-  // counting up to `pass` and round again) do not follow each other.
-  size_t Jumps(unsigned channel = 0, int64_t pass = 1 << 30) {
+  // Places where the frame numbers written to the streams do not follow each other.
+  size_t Jumps() {
     std::lock_guard<std::mutex> l(pcm.m);
     size_t jumps = 0;
     for (auto& stream : pcm.streams)
-      for (int64_t p = 1; p < stream->Appl(); ++p)
-        jumps += stream->Sample(p, channel) != (stream->Sample(p - 1, channel) + 1) % pass;
+      for (int64_t p = 1; p < stream->Appl(); ++p) jumps += stream->Sample(p, 0) != stream->Sample(p - 1, 0) + 1;
     return jumps;
   }
 
@@ -717,6 +717,10 @@ TEST_P(HeldDeviceTest, CallsReturnWhileTheDeviceHangs) {
   timed([&] { return device->Reset(handle); });
   timed([&] { return device->UnprepareHeader(handle, &header, sizeof header); });
   EXPECT_LT(longest, milliseconds(50));
+  {
+    std::lock_guard<std::mutex> l(pcm.m);
+    EXPECT_GT(pcm.held, 0) << "the device thread never reached the call that hangs";
+  }
   const Clock::time_point begin = Clock::now();
   EXPECT_EQ(device->Close(handle), MMSYSERR_NOERROR);
   EXPECT_LT(Clock::now() - begin, milliseconds(300 + 200));
@@ -846,11 +850,14 @@ TEST_F(WaveOutClockTest, WritesThatTakeNothingAreNotRetriedAtOnce) {
 // they fail at once rather than run it unbounded on the caller's thread.
 TEST_F(WaveOutClockTest, StartUpCallsWithoutAThreadFailAtOnce) {
   device = MakeAlsaWaveOut("fake", FakeApi());
+  // Far sooner than the bounded wait a thread would have been given.
+  const Clock::time_point begin = Clock::now();
   FailNextThreadStarts(1);
   EXPECT_EQ(device->GetNumDevs(), 0u);
   FailNextThreadStarts(1);
   WAVEOUTCAPSA caps{};
   EXPECT_EQ(device->GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NODRIVER);
+  EXPECT_LT(Clock::now() - begin, AlsaWaveOutOptions{}.startUpWait / 10);
   EXPECT_EQ(pcm.opens, 0) << "the device was opened on the caller's thread";
   EXPECT_EQ(device->GetNumDevs(), 1u);
 }
