@@ -130,6 +130,20 @@ class SizeKeeper final : public QObject {
   bool pending_ = false;
 };
 
+// Adds the modal state to a window's _NET_WM_STATE, read by the window
+// manager when the window is mapped.
+void MarkModal(xcb_connection_t* c, xcb_window_t window) {
+  const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+  const xcb_atom_t modal = Atom(c, "_NET_WM_STATE_MODAL");
+  const QByteArray present = Property(c, window, state, XCB_ATOM_ATOM);
+  for (qsizetype at = 0; at + qsizetype(sizeof(xcb_atom_t)) <= present.size(); at += sizeof(xcb_atom_t)) {
+    xcb_atom_t atom;
+    std::memcpy(&atom, present.constData() + at, sizeof atom);
+    if (atom == modal) return;
+  }
+  xcb_change_property(c, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32, 1, &modal);
+}
+
 // The window of this application that the X server knows by this id.
 QWindow* WindowOf(xcb_window_t id) {
   for (QWindow* window : QGuiApplication::allWindows())
@@ -194,9 +208,13 @@ class ModalBoxReach final : public QObject, public QAbstractNativeEventFilter {
       box->showNormal();
     } else if (away) {
       // Taken off the screen without Qt's knowing (hidden, not minimised):
-      // mapping it again is what a window manager restores it by.
+      // mapping it again is what a window manager restores it by. A window
+      // manager drops the state of a window it withdraws; the box comes back
+      // as the modal window it is.
       if (xcb_connection_t* c = Connection()) {
-        xcb_map_window(c, xcb_window_t(box->winId()));
+        const xcb_window_t id = xcb_window_t(box->winId());
+        MarkModal(c, id);
+        xcb_map_window(c, id);
         xcb_flush(c);
       }
     }

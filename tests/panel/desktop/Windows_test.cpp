@@ -309,6 +309,8 @@ TEST_P(ModalBoxBackTest, BoxTakenAwayComesBackAtTheOwner) {
   EXPECT_TRUE(seen.active);
   EXPECT_TRUE(seen.above);
   EXPECT_FALSE(seen.netState.contains(QStringLiteral("HIDDEN"))) << seen.netState.join(QLatin1Char(' ')).toStdString();
+  if (UnderAWindowManager())
+    EXPECT_TRUE(seen.netState.contains(QStringLiteral("MODAL"))) << seen.netState.join(QLatin1Char(' ')).toStdString();
   // The press and the close request went to a blocked window: nothing else happened.
   EXPECT_TRUE(Form1->isVisible());
   EXPECT_FALSE(Form1->FDragActive);
